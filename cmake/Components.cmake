@@ -1,0 +1,43 @@
+# The libraries and programs of the suite. Sources are picked up by folder, so
+# adding a class means adding its header and source; no list to edit.
+#
+#   foundation/          -> tervalion_foundation (linked by all three programs)
+#   config/ model/ detect/ app/ -> tervalion_core + the program tervalion (app/main.cpp)
+#   tools/convert/       -> corvane_core + the program corvane (main.cpp)
+#   tools/synth/         -> mimetrace_core + the program mimetrace (main.cpp)
+
+function(tervalion_collect out)
+  set(files)
+  foreach(dir ${ARGN})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND files ${found})
+  endforeach()
+  list(FILTER files EXCLUDE REGEX "/main\\.cpp$")
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# A library of the given folders' sources plus, when a main.cpp exists, a program.
+function(tervalion_component lib program mainfile)
+  tervalion_collect(sources ${ARGN})
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${lib} STATIC ${sources})
+  foreach(dir ${ARGN})
+    target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR}/${dir})
+  endforeach()
+  target_link_libraries(${lib} PUBLIC tervalion_foundation)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${mainfile})
+    add_executable(${program} ${CMAKE_SOURCE_DIR}/${mainfile})
+    target_link_libraries(${program} PRIVATE ${lib})
+  endif()
+endfunction()
+
+tervalion_collect(foundation_sources foundation)
+add_library(tervalion_foundation STATIC ${foundation_sources})
+target_include_directories(tervalion_foundation PUBLIC
+  ${CMAKE_SOURCE_DIR}/foundation ${CMAKE_BINARY_DIR}/generated)
+
+tervalion_component(tervalion_core tervalion app/main.cpp config model detect app)
+tervalion_component(corvane_core corvane tools/convert/main.cpp tools/convert)
+tervalion_component(mimetrace_core mimetrace tools/synth/main.cpp tools/synth)

@@ -1,0 +1,216 @@
+// Helpers shared by the test programs.
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace TestSupport {
+
+namespace {
+
+std::string TempRoot() {
+    const char* dir = getenv("TMPDIR");
+    return (dir && *dir) ? dir : "/tmp";
+}
+
+void RemoveTree(const std::string& path) {
+    // The tree is ours and small; a child rm keeps this free of recursion code.
+    pid_t pid = fork();
+    if (pid == 0) {
+        execlp("rm", "rm", "-rf", "--", path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid > 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+}
+
+std::string Absolute(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return path;
+    std::string result(real);
+    free(real);
+    return result;
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+    std::string pattern = TempRoot() + "/tervalion-test-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data())) {
+        ADD_FAILURE() << "mkdtemp failed: " << strerror(errno);
+        return;
+    }
+    path = Absolute(buffer.data());
+}
+
+TempDir::~TempDir() {
+    if (!path.empty()) RemoveTree(path);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ADD_FAILURE() << "cannot read " << path;
+        return "";
+    }
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+void WriteFile(const std::string& path, const std::string& contents) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << contents;
+    if (!out) ADD_FAILURE() << "cannot write " << path;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+void MakeDir(const std::string& path) {
+    if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+        ADD_FAILURE() << "cannot make folder " << path;
+}
+
+std::string SharedData() {
+    struct stat info;
+    if (stat(SHARED_DATA_DIR, &info) == 0 && S_ISDIR(info.st_mode)) return SHARED_DATA_DIR;
+    return "";
+}
+
+std::string TestData() { return TEST_DATA_DIR; }
+
+RunResult Run(const std::string& program, const std::vector<std::string>& args,
+              const RunOptions& options) {
+    RunResult result;
+    TempDir scratch;  // holds the empty HOME when none is given
+    std::string home = options.home;
+    if (home.empty()) {
+        home = scratch / "home";
+        MakeDir(home);
+    }
+    std::string workDir = options.workDir.empty() ? scratch.Path() : options.workDir;
+
+    std::vector<std::string> envText;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string text(*entry);
+        std::string name = text.substr(0, text.find('='));
+        if (name == "HOME" || name == "PWD" || name == "TERVALION_PATH" ||
+            options.env.count(name))
+            continue;
+        envText.push_back(text);
+    }
+    envText.push_back("HOME=" + home);
+    envText.push_back("PWD=" + workDir);
+    for (const auto& [name, value] : options.env) envText.push_back(name + "=" + value);
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& text : envText) envp.push_back(const_cast<char*>(text.c_str()));
+    envp.push_back(nullptr);
+
+    int inPipe[2], outPipe[2], errPipe[2];
+    if (pipe(inPipe) || pipe(outPipe) || pipe(errPipe)) {
+        ADD_FAILURE() << "pipe failed";
+        return result;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(inPipe[0], 0);
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
+            close(fd);
+        if (chdir(workDir.c_str()) != 0) _exit(126);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(inPipe[0]);
+    close(outPipe[1]);
+    close(errPipe[1]);
+
+    // Feed standard input and drain both outputs together, so no pipe fills up.
+    size_t written = 0;
+    int inFd = inPipe[1];
+    if (options.input.empty()) {
+        close(inFd);
+        inFd = -1;
+    } else {
+        fcntl(inFd, F_SETFL, O_NONBLOCK);
+    }
+    signal(SIGPIPE, SIG_IGN);
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    bool signalled = options.signalAfterMs <= 0;
+    bool outOpen = true, errOpen = true;
+    char buffer[65536];
+    while (outOpen || errOpen) {
+        struct pollfd fds[3];
+        int count = 0;
+        if (outOpen) fds[count++] = {outPipe[0], POLLIN, 0};
+        if (errOpen) fds[count++] = {errPipe[0], POLLIN, 0};
+        if (inFd >= 0) fds[count++] = {inFd, POLLOUT, 0};
+        poll(fds, count, signalled ? 1000 : 10);
+        if (!signalled) {
+            struct timespec now;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            long elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+            if (elapsed >= options.signalAfterMs) {
+                kill(pid, options.signalNumber);
+                signalled = true;
+            }
+        }
+        for (int i = 0; i < count; ++i) {
+            if (!fds[i].revents) continue;
+            if (fds[i].fd == inFd) {
+                ssize_t n = write(inFd, options.input.data() + written, options.input.size() - written);
+                if (n > 0) written += static_cast<size_t>(n);
+                if (n < 0 || written == options.input.size()) {
+                    close(inFd);
+                    inFd = -1;
+                }
+                continue;
+            }
+            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            std::string& target = fds[i].fd == outPipe[0] ? result.out : result.err;
+            if (n > 0) {
+                target.append(buffer, static_cast<size_t>(n));
+            } else {
+                (fds[i].fd == outPipe[0] ? outOpen : errOpen) = false;
+            }
+        }
+    }
+    if (inFd >= 0) close(inFd);
+    close(outPipe[0]);
+    close(errPipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
+    return result;
+}
+
+}  // namespace TestSupport

@@ -1,0 +1,58 @@
+// Helpers shared by the test programs: temporary folders, file fixtures and
+// running a built program as a user would (fresh folder, empty HOME).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+// A fresh folder under $TMPDIR (or /tmp), removed with everything in it on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return path; }
+    // Path of a name inside the folder.
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+
+private:
+    std::string path;
+};
+
+// Whole-file helpers; they fail the current test (and return empty) on error.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& contents);
+bool FileExists(const std::string& path);
+void MakeDir(const std::string& path);
+
+// The real-world sample files beside the project, or "" when they are absent.
+// Tests that need them call GTEST_SKIP() when this is empty.
+std::string SharedData();
+std::string TestData();
+
+struct RunResult {
+    int status = -1;        // exit status, or 128 + signal number
+    std::string out;        // everything written to standard output
+    std::string err;        // everything written to standard error
+};
+
+struct RunOptions {
+    std::string workDir;                       // becomes the current folder and PWD
+    std::string home;                          // HOME; an empty folder is made when unset
+    std::string input;                         // standard input
+    std::map<std::string, std::string> env;    // further variables (TERVALION_PATH, ...)
+    int signalAfterMs = 0;                     // send signalNumber after this many ms
+    int signalNumber = 0;
+};
+
+// Runs program with args in a clean environment: HOME set to an empty folder,
+// TERVALION_PATH unset, PWD equal to the working folder.
+RunResult Run(const std::string& program, const std::vector<std::string>& args,
+              const RunOptions& options);
+
+}  // namespace TestSupport
