@@ -34,6 +34,9 @@ function(tervalion_component lib program mainfile)
 endfunction()
 
 tervalion_collect(foundation_sources foundation)
+if(NOT foundation_sources)
+  return()
+endif()
 add_library(tervalion_foundation STATIC ${foundation_sources})
 target_include_directories(tervalion_foundation PUBLIC
   ${CMAKE_SOURCE_DIR}/foundation ${CMAKE_BINARY_DIR}/generated)

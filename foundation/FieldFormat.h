@@ -16,7 +16,7 @@ namespace Tervalion {
 struct FieldFormat {
     explicit FieldFormat(const char* spec);
 
-    bool GivesFill() const { return fill != '\0'; }          // the spec named a fill character
+    bool GivesFill() const { return fill != '\0'; }          // the field format named a fill character
     char FillChar() const { return fill != '\0' ? fill : ' '; }
 
     int justify = 0;        // 0 left, -1 right, -2 centre, n > 0 column of a double's point
