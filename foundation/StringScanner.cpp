@@ -114,29 +114,20 @@ bool StringScanner::NextNonBlank(char& ch)
 
 bool StringScanner::NextWord(String& out)
 {
-    if (!SkipBlanks()) {
-        out.Clear();
+    SkipBlanks();
+    if (!TakeUpTo(out, WordEnd()))
         return false;
-    }
-    const char* begin = cursor;
-    while (*cursor != '\0' && !IsBlank(*cursor))
-        ++cursor;
-    Fill(out, begin, static_cast<int>(cursor - begin));
-    if (*cursor != '\0')
-        ++cursor;
+    StepOverEnding();
     return true;
 }
 
 std::string StringScanner::NextWord()
 {
-    if (!SkipBlanks())
-        return std::string();
-    const char* begin = cursor;
-    while (*cursor != '\0' && !IsBlank(*cursor))
-        ++cursor;
-    std::string word(begin, cursor);
-    if (*cursor != '\0')
-        ++cursor;
+    SkipBlanks();
+    const char* end = WordEnd();
+    std::string word(cursor, end);
+    cursor = end;
+    StepOverEnding();
     return word;
 }
 
@@ -145,8 +136,7 @@ bool StringScanner::SkipWords(int n)
     for (int i = 0; n < 0 || i < n; ++i) {
         if (!SkipBlanks())
             return false;
-        while (*cursor != '\0' && !IsBlank(*cursor))
-            ++cursor;
+        cursor = WordEnd();
     }
     return true;
 }
@@ -166,16 +156,12 @@ void StringScanner::UnreadWord()
 
 bool StringScanner::NextField(String& out, char delim)
 {
-    if (*cursor == '\0') {
-        out.Clear();
+    const char* end = cursor;
+    while (*end != '\0' && *end != delim)
+        ++end;
+    if (!TakeUpTo(out, end))
         return false;
-    }
-    const char* begin = cursor;
-    while (*cursor != '\0' && *cursor != delim)
-        ++cursor;
-    Fill(out, begin, static_cast<int>(cursor - begin));
-    if (*cursor != '\0')
-        ++cursor;
+    StepOverEnding();
     return true;
 }
 
@@ -204,15 +190,10 @@ void StringScanner::UnreadField(char delim)
 
 bool StringScanner::NextChars(String& out, int n)
 {
-    if (*cursor == '\0') {
-        out.Clear();
-        return false;
-    }
-    const char* begin = cursor;
-    for (int i = 0; i < n && *cursor != '\0'; ++i)
-        ++cursor;
-    Fill(out, begin, static_cast<int>(cursor - begin));
-    return true;
+    const char* end = cursor;
+    for (int i = 0; i < n && *end != '\0'; ++i)
+        ++end;
+    return TakeUpTo(out, end);
 }
 
 bool StringScanner::NextLine(String& out)
@@ -232,14 +213,7 @@ void StringScanner::GetConsumed(String& out)
 
 bool StringScanner::TakeRest(String& out)
 {
-    if (*cursor == '\0') {
-        out.Clear();
-        return false;
-    }
-    const char* begin = cursor;
-    cursor += std::strlen(cursor);
-    Fill(out, begin, static_cast<int>(cursor - begin));
-    return true;
+    return TakeUpTo(out, cursor + std::strlen(cursor));
 }
 
 std::string StringScanner::TakeRest()
@@ -253,10 +227,6 @@ bool StringScanner::NextWrappedLine(String& out, int width)
 {
     if (width < 1)
         width = 1;
-    if (*cursor == '\0') {
-        out.Clear();
-        return false;
-    }
     const char* p = cursor;
     int end = -1;   // the length of the piece, once known
     for (int k = 0; end < 0; ++k) {
@@ -283,9 +253,7 @@ bool StringScanner::NextWrappedLine(String& out, int width)
             }
         }
     }
-    Fill(out, p, end);
-    cursor = p + end;
-    return true;
+    return TakeUpTo(out, p + end);
 }
 
 bool StringScanner::IsAt(const String& value) const
@@ -339,6 +307,31 @@ const char* StringScanner::End() const
 int StringScanner::Index() const
 {
     return static_cast<int>(cursor - text->data);
+}
+
+const char* StringScanner::WordEnd() const
+{
+    const char* end = cursor;
+    while (*end != '\0' && !IsBlank(*end))
+        ++end;
+    return end;
+}
+
+void StringScanner::StepOverEnding()
+{
+    if (*cursor != '\0')
+        ++cursor;
+}
+
+bool StringScanner::TakeUpTo(String& out, const char* end)
+{
+    if (*cursor == '\0') {
+        out.Clear();
+        return false;
+    }
+    Fill(out, cursor, static_cast<int>(end - cursor));
+    cursor = end;
+    return true;
 }
 
 void StringScanner::Fill(String& out, const char* piece, int n)

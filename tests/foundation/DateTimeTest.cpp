@@ -5,7 +5,10 @@
 #include <ctime>
 #include <string>
 
+#include "StringTesting.h"
+
 using Tervalion::DateTime;
+using StringTesting::Text;
 using Tervalion::String;
 
 namespace {
@@ -33,11 +36,6 @@ public:
         return moment;
     }
 };
-
-std::string Text(const String& s)
-{
-    return std::string(s.data, static_cast<size_t>(s.length));
-}
 
 }  // namespace
 

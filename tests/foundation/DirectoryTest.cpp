@@ -11,20 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "StringTesting.h"
 #include "TestSupport.h"
 
 using Tervalion::Directory;
+using StringTesting::Text;
 using Tervalion::String;
 using TestSupport::TempDir;
 
 namespace {
 
 using Names = std::vector<std::string>;
-
-std::string Text(const String& s)
-{
-    return std::string(s.data, static_cast<size_t>(s.length));
-}
 
 // Restores an environment variable when the test ends.
 class SavedVariable {
@@ -187,8 +184,9 @@ TEST(DirectoryTest, CheckThrowsTheSixKinds)
     TestSupport::MakeDir(dir / "closed");
     TestSupport::MakeDir(dir / "closed/inner");
     ASSERT_EQ(chmod((dir / "closed").c_str(), 0), 0);
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
         EXPECT_EQ(CheckFailure(dir / "closed/inner", false, false), "permission denied");
+    }
     chmod((dir / "closed").c_str(), 0700);
     chmod((dir / "readonly").c_str(), 0700);
     chmod((dir / "writeonly").c_str(), 0700);

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "StringTesting.h"
+
+using StringTesting::Text;
 using Tervalion::String;
 using Tervalion::StringScanner;
 
@@ -15,11 +18,6 @@ int Position(StringScanner& scanner)
     String consumed;
     scanner.GetConsumed(consumed);
     return consumed.length;
-}
-
-std::string Text(const String& s)
-{
-    return std::string(s.data, static_cast<size_t>(s.length));
 }
 
 }  // namespace
