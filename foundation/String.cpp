@@ -9,17 +9,6 @@
 
 namespace Tervalion {
 
-namespace {
-
-// Frees a replaced buffer at the end of the operation, after the new text has
-// been copied out of it (the value may lie in the old buffer).
-struct ReleaseLater {
-    char* buffer;
-    ~ReleaseLater() { delete[] buffer; }
-};
-
-}  // namespace
-
 // ---- Errors ----
 
 void String::ThrowAllocationError()
@@ -93,7 +82,7 @@ char* String::MakeRoom(long long need, Growth growth, bool keepText)
 
 void String::AssignText(const char* p, int n, Growth growth)
 {
-    ReleaseLater old{MakeRoom(n, growth, false)};
+    OldBuffer old{MakeRoom(n, growth, false)};
     std::memmove(data, p, static_cast<size_t>(n));
     data[n] = '\0';
     length = n;
@@ -102,7 +91,7 @@ void String::AssignText(const char* p, int n, Growth growth)
 void String::AssignClosed(const Value& v, char closing)
 {
     int n = v.length + 1;
-    ReleaseLater old{MakeRoom(n, Growth::Doubling, false)};
+    OldBuffer old{MakeRoom(n, Growth::Doubling, false)};
     std::memmove(data, v.text, static_cast<size_t>(v.length));
     data[n - 1] = closing;
     data[n] = '\0';
@@ -195,7 +184,7 @@ void String::Clear()
 void String::Compact()
 {
     if (capacity > length + 1)
-        ReleaseLater old{MakeRoom(length, Growth::ExactFit, true)};
+        OldBuffer old{MakeRoom(length, Growth::ExactFit, true)};
 }
 
 void String::SetCapacity(int n)
@@ -204,14 +193,14 @@ void String::SetCapacity(int n)
         ThrowParameterError();
     if (n == capacity)
         return;
-    ReleaseLater old{MakeRoom(n - 1, Growth::ExactFit, true)};
+    OldBuffer old{MakeRoom(n - 1, Growth::ExactFit, true)};
     if (length > n - 1)
         length = n - 1;
 }
 
 void String::Reserve(int n)
 {
-    ReleaseLater old{MakeRoom(n, Growth::GrowOnly, true)};
+    OldBuffer old{MakeRoom(n, Growth::GrowOnly, true)};
 }
 
 char String::GetChar(int pos) const
@@ -393,7 +382,7 @@ void String::PadTo(int width, bool atFront)
     if (length >= width)
         return;
     int gap = width - length;
-    ReleaseLater old{MakeRoom(width, Growth::GrowOnly, true)};
+    OldBuffer old{MakeRoom(width, Growth::GrowOnly, true)};
     if (atFront) {
         std::memmove(data + gap, data, static_cast<size_t>(length));
         std::memset(data, ' ', static_cast<size_t>(gap));

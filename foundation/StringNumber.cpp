@@ -205,9 +205,8 @@ void String::PlaceField(const FormattedField& field, int width, bool append)
     int W = field.Width(width);
     int start = append ? length : 0;
     long long need = static_cast<long long>(start) + W;
-    char* old = MakeRoom(need, Growth::Doubling, append);
+    OldBuffer old{MakeRoom(need, Growth::Doubling, append)};
     field.Write(data + start, W);
-    delete[] old;
     length = static_cast<int>(need);
     data[length] = '\0';
 }
