@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,34 @@ TEST_F(FileReaderTest, NeverOpenedReaderMeetsTheEnd)
     EXPECT_TRUE(reader.AtEnd());
     EXPECT_FALSE(reader.ReadLine(word));
     EXPECT_FALSE(reader.Failed());
+}
+
+// Positions past 2^31 - 1, reached by reading on, are counted in 64 bits.
+// The file is sparse: only its last bytes take room on the disk.
+TEST_F(FileReaderTest, PositionsBeyondTwoGigabytes)
+{
+    const long long lineEnd = (1LL << 31) + 8;
+    std::string path = dir / "sparse";
+    TestSupport::WriteFile(path, "");
+    if (truncate(path.c_str(), static_cast<off_t>(lineEnd)) != 0)
+        GTEST_SKIP() << "no room for a sparse file";
+    {
+        std::ofstream tail(path, std::ios::in | std::ios::out | std::ios::binary);
+        tail.seekp(static_cast<std::streamoff>(lineEnd));
+        tail << "\nX";
+        ASSERT_TRUE(tail.good());
+    }
+    FileReader reader(1 << 22);
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    reader.SkipLines(1);
+    EXPECT_EQ(reader.GetLineNumber(), 1);
+    EXPECT_EQ(reader.Tell(), lineEnd + 1);
+    char ch = 0;
+    ASSERT_TRUE(reader.ReadChar(ch));
+    EXPECT_EQ(ch, 'X');
+    EXPECT_TRUE(reader.AtEnd());
+    ASSERT_TRUE(reader.Seek(3));
+    EXPECT_EQ(reader.Tell(), 3);
 }
 
 TEST_F(FileReaderTest, BufferSizeCanBeSetBeforeOpening)
