@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "FileReader.h"
+#include "FileTesting.h"
 #include "TestSupport.h"
 
 using Tervalion::FileReader;
 using Tervalion::String;
+using FileTesting::Bytes;
+using FileTesting::NativeBytes;
 
 namespace {
 
@@ -331,22 +334,6 @@ TEST_F(FileReaderTest, BufferSizeCanBeSetBeforeOpening)
 }
 
 // ---- Binary reads ----
-
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string bytes;
-    for (int v : values)
-        bytes.push_back(static_cast<char>(v));
-    return bytes;
-}
-
-template <typename T>
-std::string NativeBytes(T value)
-{
-    std::string bytes(sizeof(T), '\0');
-    std::memcpy(&bytes[0], &value, sizeof(T));
-    return bytes;
-}
 
 TEST_F(FileReaderTest, BigEndianIntegersBothForms)
 {

@@ -12,29 +12,16 @@
 
 #include "FileReader.h"
 #include "FileWriter.h"
+#include "FileTesting.h"
 #include "TestSupport.h"
 
 using Tervalion::FileReader;
 using Tervalion::FileWriter;
 using Tervalion::String;
+using FileTesting::Bytes;
+using FileTesting::NativeBytes;
 
 namespace {
-
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string bytes;
-    for (int v : values)
-        bytes.push_back(static_cast<char>(v));
-    return bytes;
-}
-
-template <typename T>
-std::string NativeBytes(T value)
-{
-    std::string bytes(sizeof(T), '\0');
-    std::memcpy(&bytes[0], &value, sizeof(T));
-    return bytes;
-}
 
 class FileWriterTest : public ::testing::Test {
 protected:
