@@ -1,0 +1,10 @@
+#include "Application.h"
+
+// The one Application object, built before main: options, signal handlers
+// and stream set-up are in place before the first argument is looked at.
+static Tervalion::Application application;
+
+int main(int argc, char** argv)
+{
+    return application.Run(argc, argv);
+}
