@@ -243,6 +243,13 @@ private:
         char single[2];
     };
 
+    // Frees a replaced buffer at the end of an operation, once the value
+    // (which may lie in the old buffer) has been copied.
+    struct OldBuffer {
+        char* buffer;
+        ~OldBuffer() { delete[] buffer; }
+    };
+
     static char* Allocate(long long size);
     bool InBuffer(const char* p) const;
     char* MakeRoom(long long need, Growth growth, bool keepText);

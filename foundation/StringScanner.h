@@ -102,6 +102,13 @@ private:
     const char* Start() const;
     const char* End() const;
     int Index() const;
+    // The first blank or the end from the cursor on.
+    const char* WordEnd() const;
+    // Steps over the character that ended a word or field, unless at the end.
+    void StepOverEnding();
+    // At the end: clears out and gives false. Otherwise fills out with the
+    // text from the cursor up to end, moves the cursor there and gives true.
+    bool TakeUpTo(String& out, const char* end);
     // Fills out with the n characters at piece by the doubling rule.
     static void Fill(String& out, const char* piece, int n);
 

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "StringTesting.h"
+
 namespace {
+
+using StringTesting::Thrown;
 
 const char* const rangeError = "ERROR: Vector array parameter is out of range";
 
@@ -27,18 +31,6 @@ public:
     int Cursor() const { return cursor; }
     std::vector<long> Values() const { return std::vector<long>(data, data + size); }
 };
-
-// The message of the const char* that f throws, or "" when it throws none.
-template <typename F>
-std::string Thrown(F f)
-{
-    try {
-        f();
-    } catch (const char* message) {
-        return message;
-    }
-    return "";
-}
 
 using Values = std::vector<long>;
 
