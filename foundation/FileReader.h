@@ -149,6 +149,7 @@ private:
     bool MoveTo(long long pos);
     void AppendBytes(String& text, const char* p, long long n);
     bool GatherUntilNul(String& text);
+    void TakeString(String& text, int n);
     int CopyOut(char* dst, int n);
     bool TakeValue(unsigned char* bytes, int size);
     template <typename T> bool ReadBigEndian(T& value);

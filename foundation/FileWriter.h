@@ -126,9 +126,15 @@ public:
 private:
     bool OpenWith(const char* path, int flags, unsigned int mode);
     void Put(const char* p, long long n);
-    void PutNumber(int n);
-    void PutNumber(double x);
+    void PutValue(const String& s);
+    void PutValue(const char* s);
+    void PutValue(char ch);
+    void PutValue(int n);
+    void PutValue(double x);
     void PutRepeated(char ch, long long n);
+    void PutField(const char* text, long long length, int width, bool rightAlign);
+    template <typename T> void PutBigEndian(T value);
+    template <typename T> void PutNative(T value);
     void HandOver(const char* p, long long n);
 
     int stream;             // descriptor of the open file; -1 when none
