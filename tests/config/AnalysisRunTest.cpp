@@ -2,6 +2,9 @@
 // the score ranks.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <iomanip>
 #include <iostream>
@@ -58,7 +61,7 @@ void MakeProject(const std::string& root)
 
 // Runs SetUpPaths with currentDir as the working folder; the integer thrown,
 // or -1 when none.
-int SetUp(AnalysisRun& run, Options& options, const std::string& currentDir, std::string& err)
+int SetUpPathsOf(AnalysisRun& run, Options& options, const std::string& currentDir, std::string& err)
 {
     run.options = &options;
     run.currentDir = Tervalion::String(currentDir);
@@ -128,7 +131,7 @@ TEST(AnalysisRunTest, FoldersFromTheWorkFolderAndInsideTheAceFolder)
         AnalysisRun run;
         Options options = StartUpOptions();
         std::string err;
-        ASSERT_EQ(SetUp(run, options, current, err), -1) << err;
+        ASSERT_EQ(SetUpPathsOf(run, options, current, err), -1) << err;
         EXPECT_EQ(std::string(run.baseDir.data), root);
         EXPECT_EQ(run.aceDir, root + "edit_dir/");
         EXPECT_EQ(std::string(run.phdDir.data), root + "phd_dir/");
@@ -158,7 +161,7 @@ TEST(AnalysisRunTest, AceFolderIsCutOnlyAsAWholeFolderName)
     AnalysisRun run;
     Options options = StartUpOptions();
     std::string err;
-    ASSERT_EQ(SetUp(run, options, root + "myedit_dir/", err), -1) << err;
+    ASSERT_EQ(SetUpPathsOf(run, options, root + "myedit_dir/", err), -1) << err;
     EXPECT_EQ(std::string(run.baseDir.data), root + "myedit_dir/");
     EXPECT_EQ(run.aceDir, root + "myedit_dir/edit_dir/");
 }
@@ -167,6 +170,7 @@ TEST(AnalysisRunTest, AbsoluteAceFolderAndNamedAceFile)
 {
     TempDir dir;
     std::string root = dir.Path() + "/";
+    MakeDir(root + "proj");
     MakeProject(root + "proj");
     MakeDir(root + "other");
     MakeDir(root + "other/edit_dir");
@@ -178,7 +182,7 @@ TEST(AnalysisRunTest, AbsoluteAceFolderAndNamedAceFile)
     options.aceDir = root + "other/edit_dir/";
     options.aceFile = "proj.ace.3";
     std::string err;
-    ASSERT_EQ(SetUp(run, options, "/nonexistent/", err), -1) << err;
+    ASSERT_EQ(SetUpPathsOf(run, options, "/nonexistent/", err), -1) << err;
     EXPECT_EQ(std::string(run.baseDir.data), root + "proj/");
     EXPECT_EQ(run.aceDir, root + "other/edit_dir/");
     EXPECT_EQ(std::string(run.phdDir.data), root + "proj/phd_dir/");
@@ -188,7 +192,7 @@ TEST(AnalysisRunTest, AbsoluteAceFolderAndNamedAceFile)
     // A name found nowhere stays as it is.
     AnalysisRun second;
     options.aceFile = "missing.ace";
-    ASSERT_EQ(SetUp(second, options, "/nonexistent/", err), -1) << err;
+    ASSERT_EQ(SetUpPathsOf(second, options, "/nonexistent/", err), -1) << err;
     EXPECT_EQ(second.aceFile, "missing.ace");
 }
 
@@ -203,7 +207,7 @@ TEST(AnalysisRunTest, AceFileChoiceInTheFolder)
     AnalysisRun run;
     Options options = StartUpOptions();
     std::string err;
-    ASSERT_EQ(SetUp(run, options, root, err), -1) << err;
+    ASSERT_EQ(SetUpPathsOf(run, options, root, err), -1) << err;
     EXPECT_EQ(options.aceFile, "proj.ace.10");
 }
 
@@ -223,7 +227,7 @@ TEST(AnalysisRunTest, RankReplacesTheScoreLimit)
         options.rankLimit = c.rank;
         options.scoreLimit = c.score;
         std::string err;
-        ASSERT_EQ(SetUp(run, options, dir.Path() + "/", err), -1) << err;
+        ASSERT_EQ(SetUpPathsOf(run, options, dir.Path() + "/", err), -1) << err;
         EXPECT_FLOAT_EQ(options.scoreLimit, c.limit) << c.rank;
         EXPECT_EQ(run.rankIndex, c.rank);
     }
@@ -243,7 +247,7 @@ TEST(AnalysisRunTest, ReportAndNavigationPaths)
     options.navFile = "sites";
     options.indelNavFile = "results/indels.nav";
     std::string err;
-    ASSERT_EQ(SetUp(run, options, root, err), -1) << err;
+    ASSERT_EQ(SetUpPathsOf(run, options, root, err), -1) << err;
     EXPECT_EQ(std::string(run.outputPath.data), root + "results/run1.out");
     EXPECT_EQ(std::string(run.navPath.data), root + "edit_dir/sites.nav");
     EXPECT_EQ(std::string(run.indelNavPath.data), root + "results/indels.nav");
@@ -266,7 +270,7 @@ TEST(AnalysisRunTest, ClearingNeverTouchesTheReport)
     options.outputToFile = true;
     options.clearTags = true;
     std::string err;
-    ASSERT_EQ(SetUp(run, options, root, err), -1) << err;
+    ASSERT_EQ(SetUpPathsOf(run, options, root, err), -1) << err;
     EXPECT_EQ(err, "");
     EXPECT_FALSE(run.reportFile.is_open());
     EXPECT_EQ(TestSupport::ReadFile(root + "edit_dir/tervalion.out"), "earlier report");
@@ -306,7 +310,7 @@ TEST(AnalysisRunTest, PathFailures)
         options.navFile = c.nav;
         options.indelNavFile = c.indelNav;
         std::string err;
-        EXPECT_EQ(SetUp(run, options, root, err), c.thrown) << c.output;
+        EXPECT_EQ(SetUpPathsOf(run, options, root, err), c.thrown) << c.output;
         EXPECT_EQ(err, c.err);
     }
     EXPECT_EQ(TestSupport::ReadFile(root + "edit_dir/tervalion.out"), "earlier report");
@@ -452,4 +456,36 @@ TEST(AnalysisRunTest, RcFileFlagLinesAreParsedTogetherAtTheEnd)
     EXPECT_EQ(capture.Text(), "Loading options from " + path + "\nERROR in " + path + ": invalid flag -x\n");
     EXPECT_EQ(options.refId, "AFTER");
     EXPECT_EQ(options.qualityLimit, 30);
+}
+
+TEST(AnalysisRunTest, RcFileInTheWorkingFolderIsReadWhereItWasFound)
+{
+    // The working-folder text only names the file in the message; it is read
+    // from where the probe found it, even when that text names no folder.
+    TempDir dir;
+    WriteFile(dir / ".tervalionrc", "refID FOUND\n");
+    struct InFolder {
+        explicit InFolder(const std::string& path) : old(getcwd(nullptr, 0))
+        {
+            EXPECT_EQ(chdir(path.c_str()), 0);
+        }
+        ~InFolder()
+        {
+            EXPECT_EQ(chdir(old), 0);
+            std::free(old);
+        }
+        char* old;
+    };
+    AnalysisRun run;
+    run.currentDir = Tervalion::String("/nonexistent/");
+    Options options;
+    CaptureErr capture;
+    {
+        InFolder inFolder(dir.Path());
+        run.ApplyRcFile(&options);
+    }
+    EXPECT_EQ(run.options, &options);
+    EXPECT_EQ(capture.Text(), "Loading options from /nonexistent/.tervalionrc\n");
+    EXPECT_EQ(std::string(run.rcPath.data), "/nonexistent/.tervalionrc");
+    EXPECT_EQ(options.refId, "FOUND");
 }

@@ -77,22 +77,22 @@ TEST(FlagParserTest, ErrorMessagesAreExact)
         {"-version", "invalid flag -version\n"},
         {"-quality", "invalid argument to -quality: `'\n\n"},
         {"-quality abc", "invalid argument to -quality: `abc'\n\n"},
-        {"-q -5", "invalid argument to -q: `-5'\n  Must be a number from 0 to 50.\n\n"},
-        {"-quality 51", "invalid argument to -quality: `51'\n  Must be a number from 0 to 50.\n\n"},
-        {"-flanking abc", "invalid argument to -flanking: `abc'\n  Must be a number from 0 to 50.\n\n"},
-        {"-f", "invalid argument to -f: `'\n  Must be a number from 0 to 50.\n\n"},
-        {"-window 4", "invalid argument to -window: `4'\n  Must be a number from 5 to 50.\n\n"},
+        {"-q -5", "invalid argument to -q: `-5'\n  Must be a number from 0 to 50.\n"},
+        {"-quality 51", "invalid argument to -quality: `51'\n  Must be a number from 0 to 50.\n"},
+        {"-flanking abc", "invalid argument to -flanking: `abc'\n  Must be a number from 0 to 50.\n"},
+        {"-f", "invalid argument to -f: `'\n  Must be a number from 0 to 50.\n"},
+        {"-window 4", "invalid argument to -window: `4'\n  Must be a number from 5 to 50.\n"},
         {"-w x", "invalid argument to -w: `x'\n\n"},
         {"-indel 0",
-         "invalid argument to -indel: `0'\n  Maximum insertion/deletion lengths must be positive integers\n\n"},
+         "invalid argument to -indel: `0'\n  Maximum insertion/deletion lengths must be positive integers\n"},
         {"-i abc", "invalid argument to -i: `abc'\n\n"},
-        {"-score 99.5", "invalid argument to -score: `99.5'\n  Must be a number from 0 to 99.\n\n"},
-        {"-iscore 100", "invalid argument to -iscore: `100'\n  Must be a number from 0 to 99.\n\n"},
-        {"-r 7", "invalid argument to -r: `7'\n  Must be a number from 1 to 6.\n\n"},
-        {"-rank x", "invalid argument to -rank: `x'\n  Must be a number from 1 to 6.\n\n"},
-        {"-rcfile", "invalid argument to -rcfile: `'\n  `-rcfile' requires a single argument.\n\n"},
-        {"-v 4", "invalid argument to -v: `4'\n  Verbosity must be in range 0 - 3\n\n"},
-        {"-verbosity -1", "invalid argument to -verbosity: `-1'\n  Verbosity must be in range 0 - 3\n\n"},
+        {"-score 99.5", "invalid argument to -score: `99.5'\n  Must be a number from 0 to 99.\n"},
+        {"-iscore 100", "invalid argument to -iscore: `100'\n  Must be a number from 0 to 99.\n"},
+        {"-r 7", "invalid argument to -r: `7'\n  Must be a number from 1 to 6.\n"},
+        {"-rank x", "invalid argument to -rank: `x'\n  Must be a number from 1 to 6.\n"},
+        {"-rcfile", "invalid argument to -rcfile: `'\n  `-rcfile' requires a single argument.\n"},
+        {"-v 4", "invalid argument to -v: `4'\n  Verbosity must be in range 0 - 3\n"},
+        {"-verbosity -1", "invalid argument to -verbosity: `-1'\n  Verbosity must be in range 0 - 3\n"},
         {"-snp maybe", "invalid argument to -snp: `maybe'\n\n"},
         {"-tag G", "invalid argument to -tag: `G'\n\n"},
         {"-t", "invalid argument to -t: `'\n\n"},
@@ -103,17 +103,17 @@ TEST(FlagParserTest, ErrorMessagesAreExact)
         {"-md 4 x", "invalid argument to -md: `x'\n\n"},
         {"-block +FOO", "invalid argument to -block: `+FOO'\n\n"},
         {"-source /ab",
-         "invalid argument to -source: `/ab'\n  The -source argument must be a single character.\n\n"},
+         "invalid argument to -source: `/ab'\n  The -source argument must be a single character.\n"},
         {"-s maybe", "invalid argument to -s: `maybe'\n\n"},
         {"-s", "invalid argument to -s: `'\n\n"},
-        {"-source 0 5", "invalid argument to -source: `0'\n  Must be positive integers.\n\n"},
+        {"-source 0 5", "invalid argument to -source: `0'\n  Must be positive integers.\n"},
         {"-source 5 3",
-         "invalid argument to -source: `3'\n  Second must be greater than or equal to first.\n\n"},
+         "invalid argument to -source: `3'\n  Second must be greater than or equal to first.\n"},
         {"-source 3 -nav",
-         "invalid argument to -source: `-nav'\n  Second must be greater than or equal to first.\n\n"},
-        {"-source 3", "invalid argument to -source: `'\n  Too few arguments to -source.\n\n"},
+         "invalid argument to -source: `-nav'\n  Second must be greater than or equal to first.\n"},
+        {"-source 3", "invalid argument to -source: `'\n  Too few arguments to -source.\n"},
         {"-source 1 128",
-         "invalid argument to -source: `128'\n  Source ID length must not be greater than 127 characters.\n\n"},
+         "invalid argument to -source: `128'\n  Source ID length must not be greater than 127 characters.\n"},
     };
     for (const ErrorCase& c : cases) {
         Parsed parsed = Parse(c.text);
@@ -126,17 +126,17 @@ TEST(FlagParserTest, NoFlagIsSwallowedByVerbosity)
 {
     Parsed parsed = Parse("-v -indel");
     EXPECT_TRUE(parsed.failed);
-    EXPECT_EQ(parsed.err, prefix + "invalid argument to -v: `-indel'\n  Verbosity must be in range 0 - 3\n\n");
+    EXPECT_EQ(parsed.err, prefix + "invalid argument to -v: `-indel'\n  Verbosity must be in range 0 - 3\n");
 
     for (const char* text : {"-v abc", "-verbosity"}) {
         parsed = Parse(text);
         EXPECT_TRUE(parsed.failed) << text;
-        EXPECT_NE(parsed.err.find("  Verbosity must be in range 0 - 3\n\n"), std::string::npos) << text;
+        EXPECT_NE(parsed.err.find("  Verbosity must be in range 0 - 3\n"), std::string::npos) << text;
     }
     for (const char* text : {"-score abc", "-iscore abc"}) {
         parsed = Parse(text);
         EXPECT_TRUE(parsed.failed) << text;
-        EXPECT_NE(parsed.err.find("': `abc'\n  Must be a number from 0 to 99.\n\n"), std::string::npos)
+        EXPECT_NE(parsed.err.find(": `abc'\n  Must be a number from 0 to 99.\n"), std::string::npos)
             << text;
     }
 }
@@ -144,16 +144,16 @@ TEST(FlagParserTest, NoFlagIsSwallowedByVerbosity)
 TEST(FlagParserTest, IntegersTooLargeForAnIntAreOutOfRange)
 {
     const ErrorCase cases[] = {
-        {"-quality 4294967321", "invalid argument to -quality: `4294967321'\n  Must be a number from 0 to 50.\n\n"},
-        {"-v 4294967297", "invalid argument to -v: `4294967297'\n  Verbosity must be in range 0 - 3\n\n"},
-        {"-r 4294967298", "invalid argument to -r: `4294967298'\n  Must be a number from 1 to 6.\n\n"},
+        {"-quality 4294967321", "invalid argument to -quality: `4294967321'\n  Must be a number from 0 to 50.\n"},
+        {"-v 4294967297", "invalid argument to -v: `4294967297'\n  Verbosity must be in range 0 - 3\n"},
+        {"-r 4294967298", "invalid argument to -r: `4294967298'\n  Must be a number from 1 to 6.\n"},
         {"-w 99999999999999999999999",
-         "invalid argument to -w: `99999999999999999999999'\n  Must be a number from 5 to 50.\n\n"},
+         "invalid argument to -w: `99999999999999999999999'\n  Must be a number from 5 to 50.\n"},
         {"-source 4294967297 4294967297",
-         "invalid argument to -source: `4294967297'\n  Must be positive integers.\n\n"},
+         "invalid argument to -source: `4294967297'\n  Must be positive integers.\n"},
         {"-source 2 4294967297",
          "invalid argument to -source: `4294967297'\n"
-         "  Source ID length must not be greater than 127 characters.\n\n"},
+         "  Source ID length must not be greater than 127 characters.\n"},
     };
     for (const ErrorCase& c : cases) {
         Parsed parsed = Parse(c.text);
