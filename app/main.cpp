@@ -1,6 +1,9 @@
+#include <iostream>
+
 #include "Application.h"
 
-// The one Application object, built before main: options, signal handlers
+// The one Application object, built before main (and after the standard
+// streams, which <iostream> above sets up first): options, signal handlers
 // and stream set-up are in place before the first argument is looked at.
 static Tervalion::Application application;
 

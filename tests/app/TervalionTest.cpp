@@ -187,6 +187,60 @@ TEST(TervalionTest, BannerFlagsAndStatuses)
     });
 }
 
+TEST(TervalionTest, EveryFlagsAcceptedForms)
+{
+    Project project;
+    const std::vector<std::vector<std::string>> forms = {
+        {"-a", "proj.ace.1"}, {"-ace", "missing.ace"}, {"-block", "-POLY", "+coverage", "xSAMPLE"},
+        {"-clear"}, {"-d", "."}, {"-dir", project.Path()}, {"-f", "0"}, {"-flanking", "50"},
+        {"-g", "^r"}, {"-group", "x|y"}, {"-i"}, {"-indel", "12"}, {"-idat"}, {"-inav"},
+        {"-inav", "off"}, {"-inav", "my-indels"}, {"-iscore", "55.5"}, {"-iscore"}, {"-keep"},
+        {"-lomem"}, {"-lomem", "OFF"}, {"-md", "4", "5"}, {"-md"}, {"-ms"}, {"-ms", "x"}, {"-n"},
+        {"-nav", "sites"}, {"-o", "OFF"}, {"-q", "0"}, {"-quality", "50"}, {"-r"}, {"-r", "off"},
+        {"-rank", "6"}, {"-ref"}, {"-ref", "MYREF"}, {"-refcomp", "on"}, {"-s", "3", "6"},
+        {"-source", "/_"}, {"-s", "off"}, {"-score", "99"}, {"-score"}, {"-snp", "het"}, {"-snp"},
+        {"-t", "r"}, {"-tag", "polymorphism"}, {"-update"}, {"-update", "on"}, {"-v", "3"},
+        {"-verbosity", "0"}, {"-w", "5"}, {"-window", "50"}, {"-xml"}, {"-xml", "off"},
+    };
+    std::vector<Expected> cases;
+    for (const std::vector<std::string>& args : forms)
+        cases.push_back({args, banner + toStandardOutput, 0});
+    const std::string toFile = banner + "Writing output to file ";
+    cases.push_back({{"-o"}, toFile + project.Path("edit_dir/tervalion.out") + "\n\n", 0});
+    cases.push_back({{"-output", "run-1.out", "-xml"}, toFile + project.Path("edit_dir/run-1.out") + "\n\n", 0});
+    Check(project, cases);
+}
+
+TEST(TervalionTest, FlagErrors)
+{
+    Project project;
+    const std::string error = banner + "ERROR in COMMAND LINE : invalid argument to ";
+    Check(project, {
+        {{"-f", "51"}, error + "-f: `51'\n  Must be a number from 0 to 50.\n" + terminating, 1},
+        {{"-w"}, error + "-w: `'\n\n" + terminating, 1},
+        {{"-indel", "0"},
+         error + "-indel: `0'\n  Maximum insertion/deletion lengths must be positive integers\n" + terminating, 1},
+        {{"-iscore", "x"}, error + "-iscore: `x'\n  Must be a number from 0 to 99.\n" + terminating, 1},
+        {{"-score", "-x"}, banner + "ERROR in COMMAND LINE : invalid flag -x\n" + terminating, 1},
+        {{"-r", "0"}, error + "-r: `0'\n  Must be a number from 1 to 6.\n" + terminating, 1},
+        {{"-snp", "both"}, error + "-snp: `both'\n\n" + terminating, 1},
+        {{"-tag", "G"}, error + "-tag: `G'\n\n" + terminating, 1},
+        {{"-lomem", "yes"}, error + "-lomem: `yes'\n\n" + terminating, 1},
+        {{"-ms", "on", "-md", "3", "y"}, error + "-md: `y'\n\n" + terminating, 1},
+        {{"-block", "+POLY", "FOO"}, error + "-block: `FOO'\n\n" + terminating, 1},
+        {{"-s", "/ab"}, error + "-s: `/ab'\n  The -source argument must be a single character.\n" + terminating, 1},
+        {{"-source", "0", "2"}, error + "-source: `0'\n  Must be positive integers.\n" + terminating, 1},
+        {{"-source", "4", "2"},
+         error + "-source: `2'\n  Second must be greater than or equal to first.\n" + terminating, 1},
+        {{"-source", "4"}, error + "-source: `'\n  Too few arguments to -source.\n" + terminating, 1},
+        {{"-source", "1", "200"},
+         error + "-source: `200'\n  Source ID length must not be greater than 127 characters.\n" + terminating, 1},
+        {{"-v", "9"}, error + "-v: `9'\n  Verbosity must be in range 0 - 3\n" + terminating, 1},
+        {{"-update", "no"}, error + "-update: `no'\n\n" + terminating, 1},
+        {{"-xml", "1"}, error + "-xml: `1'\n\n" + terminating, 1},
+    });
+}
+
 TEST(TervalionTest, RcFileNamedOnTheCommandLine)
 {
     Project project;
