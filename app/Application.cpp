@@ -67,20 +67,25 @@ Application::Application()
     std::signal(SIGINT, OnSignal);
     std::ios::sync_with_stdio(false);
 
-    globalOptions.version = "6.15";
-    globalOptions.buildStamp = TERVALION_BUILD_STAMP;
-    AssignDirectory(globalOptions.aceDir, "edit_dir/");
-    AssignDirectory(globalOptions.phdDir, "phd_dir/");
-    AssignDirectory(globalOptions.polyDir, "poly_dir/");
-    globalOptions.outputFile = "tervalion.out";
-    globalOptions.SetNavFile("tervalion.nav");
-    globalOptions.SetIndelNavFile("indel.nav");
-    globalOptions.refId = ".REF";
-    globalOptions.scoreLimit = 70.0f;
-    globalOptions.qualityLimit = 25;
-    globalOptions.qualityWindow = 20;
-    globalOptions.tagType = "genotype";
-    globalOptions.flankingLength = 10;
+    AssignStartUpValues(globalOptions);
+}
+
+void Application::AssignStartUpValues(Options& options)
+{
+    options.version = "6.15";
+    options.buildStamp = TERVALION_BUILD_STAMP;
+    AssignDirectory(options.aceDir, "edit_dir/");
+    AssignDirectory(options.phdDir, "phd_dir/");
+    AssignDirectory(options.polyDir, "poly_dir/");
+    options.outputFile = "tervalion.out";
+    options.SetNavFile("tervalion.nav");
+    options.SetIndelNavFile("indel.nav");
+    options.refId = ".REF";
+    options.scoreLimit = 70.0f;
+    options.qualityLimit = 25;
+    options.qualityWindow = 20;
+    options.tagType = "genotype";
+    options.flankingLength = 10;
 }
 
 int Application::Run(int argc, char** argv)

@@ -29,6 +29,9 @@ public:
     std::string GetVersionText() const;
     std::string GetHelpText() const;
 
+    // Gives options the program's start-up values over the built-in defaults.
+    static void AssignStartUpValues(Options& options);
+
     Options globalOptions;
 };
 

@@ -82,7 +82,9 @@ public:
 
     // ---- Outputs ----
     std::ofstream reportFile;       // open when the report goes to a file
-    std::ostream* report;           // reportFile or standard output; not owned
+    // reportFile or standard output, not owned; stays null for -clear with
+    // the report going to a file, since tag clearing writes no report.
+    std::ostream* report;
     std::ofstream navStream;
     std::ofstream indelNavStream;
 

@@ -74,6 +74,9 @@ private:
     bool IsKeyword(const char* keyword) const;
     int RangedInt(int low, int high, bool detailWhenNotNumber);
     void OptionalSwitch(bool& target);
+    void OptionalNamedSwitch(bool& target, std::string& file);
+    void OptionalPercent(float& target);
+    void Reference(int mode);
 
     // One handler per flag.
     void Ace();
@@ -250,6 +253,49 @@ void FlagParser::OptionalSwitch(bool& target)
         Invalid();
 }
 
+// The switch is set; OFF or ON sets it explicitly, a name goes to file.
+void FlagParser::OptionalNamedSwitch(bool& target, std::string& file)
+{
+    target = true;
+    switch (OptionalName()) {
+    case NameArgument::Off:
+        target = false;
+        break;
+    case NameArgument::Name:
+        file = name.data;
+        break;
+    default:
+        break;
+    }
+}
+
+// A limit from 0 to 99; a word that is not a number, or one out of range,
+// is an invalid argument with the range detail.
+void FlagParser::OptionalPercent(float& target)
+{
+    if (!OptionalWord())
+        return;
+    const char* range = "  Must be a number from 0 to 99.";
+    if (!argument.IsNumber())
+        Invalid(range);
+    float value = static_cast<float>(std::strtod(argument.data, nullptr));
+    if (!(value >= 0.0f && value <= 99.0f))
+        Invalid(range);
+    target = value;
+}
+
+// The reference mode; OFF switches it off, any word but ON names the reference.
+void FlagParser::Reference(int mode)
+{
+    options.refMode = mode;
+    if (!OptionalWord())
+        return;
+    if (IsKeyword("OFF"))
+        options.refMode = 0;
+    else if (!IsKeyword("ON"))
+        options.refId = argument.data;
+}
+
 void FlagParser::Ace()
 {
     RequiredWord();
@@ -341,30 +387,12 @@ void FlagParser::IndelData()
 
 void FlagParser::IndelNav()
 {
-    options.indelNavOn = true;
-    switch (OptionalName()) {
-    case NameArgument::Off:
-        options.indelNavOn = false;
-        break;
-    case NameArgument::Name:
-        options.indelNavFile = name.data;
-        break;
-    default:
-        break;
-    }
+    OptionalNamedSwitch(options.indelNavOn, options.indelNavFile);
 }
 
 void FlagParser::IndelScore()
 {
-    if (!OptionalWord())
-        return;
-    const char* range = "  Must be a number from 0 to 99.";
-    if (!argument.IsNumber())
-        Invalid(range);
-    float value = static_cast<float>(std::strtod(argument.data, nullptr));
-    if (!(value >= 0.0f && value <= 99.0f))
-        Invalid(range);
-    options.indelScoreLimit = value;
+    OptionalPercent(options.indelScoreLimit);
 }
 
 void FlagParser::Keep()
@@ -402,32 +430,12 @@ void FlagParser::Microsatellites()
 
 void FlagParser::Nav()
 {
-    options.navOn = true;
-    switch (OptionalName()) {
-    case NameArgument::Off:
-        options.navOn = false;
-        break;
-    case NameArgument::Name:
-        options.navFile = name.data;
-        break;
-    default:
-        break;
-    }
+    OptionalNamedSwitch(options.navOn, options.navFile);
 }
 
 void FlagParser::Output()
 {
-    options.outputToFile = true;
-    switch (OptionalName()) {
-    case NameArgument::Off:
-        options.outputToFile = false;
-        break;
-    case NameArgument::Name:
-        options.outputFile = name.data;
-        break;
-    default:
-        break;
-    }
+    OptionalNamedSwitch(options.outputToFile, options.outputFile);
 }
 
 void FlagParser::Quality()
@@ -461,24 +469,12 @@ void FlagParser::RcFile()
 
 void FlagParser::Ref()
 {
-    options.refMode = 1;
-    if (!OptionalWord())
-        return;
-    if (IsKeyword("OFF"))
-        options.refMode = 0;
-    else if (!IsKeyword("ON"))
-        options.refId = argument.data;
+    Reference(1);
 }
 
 void FlagParser::RefComp()
 {
-    options.refMode = 2;
-    if (!OptionalWord())
-        return;
-    if (IsKeyword("OFF"))
-        options.refMode = 0;
-    else if (!IsKeyword("ON"))
-        options.refId = argument.data;
+    Reference(2);
 }
 
 void FlagParser::Source()
@@ -526,15 +522,7 @@ void FlagParser::Source()
 void FlagParser::Score()
 {
     options.rankLimit = 0;
-    if (!OptionalWord())
-        return;
-    const char* range = "  Must be a number from 0 to 99.";
-    if (!argument.IsNumber())
-        Invalid(range);
-    float value = static_cast<float>(std::strtod(argument.data, nullptr));
-    if (!(value >= 0.0f && value <= 99.0f))
-        Invalid(range);
-    options.scoreLimit = value;
+    OptionalPercent(options.scoreLimit);
 }
 
 void FlagParser::Snp()

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "AnalysisRun.h"
+#include "Application.h"
 #include "ParseError.h"
 #include "TestSupport.h"
 
@@ -25,16 +26,11 @@ using TestSupport::WriteFile;
 
 namespace {
 
+// The options as the program has them before any rc file or flag.
 Options StartUpOptions()
 {
     Options options;
-    Tervalion::AssignDirectory(options.aceDir, "edit_dir/");
-    Tervalion::AssignDirectory(options.phdDir, "phd_dir/");
-    Tervalion::AssignDirectory(options.polyDir, "poly_dir/");
-    options.outputFile = "tervalion.out";
-    options.SetNavFile("tervalion.nav");
-    options.SetIndelNavFile("indel.nav");
-    options.tagType = "genotype";
+    Tervalion::Application::AssignStartUpValues(options);
     return options;
 }
 

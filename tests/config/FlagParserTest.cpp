@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "Options.h"
 
 using Tervalion::Options;
@@ -18,17 +19,7 @@ namespace {
 Options StartUpOptions()
 {
     Options options;
-    Tervalion::AssignDirectory(options.aceDir, "edit_dir/");
-    Tervalion::AssignDirectory(options.phdDir, "phd_dir/");
-    Tervalion::AssignDirectory(options.polyDir, "poly_dir/");
-    options.outputFile = "tervalion.out";
-    options.SetNavFile("tervalion.nav");
-    options.SetIndelNavFile("indel.nav");
-    options.refId = ".REF";
-    options.qualityLimit = 25;
-    options.qualityWindow = 20;
-    options.tagType = "genotype";
-    options.flankingLength = 10;
+    Tervalion::Application::AssignStartUpValues(options);
     return options;
 }
 
