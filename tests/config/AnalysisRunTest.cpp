@@ -8,7 +8,6 @@
 
 #include <iomanip>
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -45,6 +44,19 @@ private:
     std::ostringstream captured;
     std::streambuf* old;
 };
+
+// Whether text has the form of pattern, in which '9' stands for any digit.
+bool HasForm(const std::string& text, const std::string& pattern)
+{
+    if (text.size() != pattern.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool digit = text[i] >= '0' && text[i] <= '9';
+        if (pattern[i] == '9' ? !digit : text[i] != pattern[i])
+            return false;
+    }
+    return true;
+}
 
 // A project folder with the three default subfolders and one ACE file.
 void MakeProject(const std::string& root)
@@ -87,7 +99,7 @@ TEST(AnalysisRunTest, Construction)
                 && run.columnIndelTags.empty());
     EXPECT_EQ(run.rcPath.length, 0);
     EXPECT_EQ(run.rankIndex, 0);
-    EXPECT_TRUE(std::regex_match(run.dateText, std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d)")))
+    EXPECT_TRUE(HasForm(run.dateText, "99/99/99 99:99:99"))
         << run.dateText;
     EXPECT_EQ(std::string(run.startTime.Format("%D/%M/%y %h:%m:%s").data), run.dateText);
     EXPECT_EQ(run.line.capacity, 1024);
@@ -139,7 +151,7 @@ TEST(AnalysisRunTest, FoldersFromTheWorkFolderAndInsideTheAceFolder)
         EXPECT_EQ(std::string(run.indelNavPath.data), root + "edit_dir/indel.nav");
         std::string temp = run.tempPath.data;
         EXPECT_EQ(temp.substr(0, root.size() + 13), root + "edit_dir/temp");
-        EXPECT_TRUE(std::regex_match(temp.substr(root.size() + 13), std::regex(R"(\d{12})")))
+        EXPECT_TRUE(HasForm(temp.substr(root.size() + 13), "999999999999"))
             << temp;
         EXPECT_EQ(run.report, &std::cout);
         EXPECT_EQ(err, "Writing output to standard output.\n\n");
