@@ -51,9 +51,10 @@ public:
     // be opened; the flag parser's integer 1 passes through.
     void LoadRcFile(const std::string& path);
     // Resolves and checks the folders, names or chooses the ACE file, resolves
-    // the report and navigation paths and the temporary file name, then opens
-    // the report (a file, or standard output). On failure it prints its
-    // message and throws an integer (1, or 2 for a missing name).
+    // the report and navigation paths and the temporary file name, and sets
+    // the report stream: standard output, or the report file, which is opened
+    // last (and never with -clear). On failure it prints its message and
+    // throws an integer (1, or 2 for a missing name).
     void SetUpPaths();
     // The score itself when ranking is off and force is false; otherwise its
     // rank 1 to 6 by the five thresholds.
@@ -150,7 +151,7 @@ private:
     void ResolveFolders();
     // Names or chooses the ACE file.
     void ResolveAceFile();
-    // Opens the report file or chooses standard output.
+    // Opens the report file.
     void OpenReport();
 };
 

@@ -52,14 +52,22 @@ void AnalysisRun::SetUpPaths()
         ResolveFolders();
         ResolveAceFile();
         outputPath = ResolveOutputName(options->outputFile, "ERROR: no output file specified in ");
+        if (!options->outputToFile) {
+            std::cerr << "Writing output to standard output.\n" << '\n';
+            report = &std::cout;
+        }
         navPath = ResolveOutputName(options->navFile, "ERROR: no nav file specified in ");
         navPath = EnsureSuffix(navPath.data, ".nav");
         indelNavPath = ResolveOutputName(options->indelNavFile,
                                          "ERROR: no indel nav file specified in ");
         indelNavPath = EnsureSuffix(indelNavPath.data, ".nav");
         tempPath = String(aceDir) + startTime.Format("temp%y%M%D%h%m%s");
-        // Opened last, so that a failing set-up leaves an earlier report alone.
-        OpenReport();
+        // Opened last, so that a failing set-up leaves an earlier report
+        // alone; tag clearing writes no report and never opens it.
+        if (options->outputToFile && !options->clearTags)
+            OpenReport();
+        if (report != nullptr)
+            report->setf(std::ios::left, std::ios::adjustfield);
     } catch (const Directory::Exception& error) {
         std::cerr << "ERROR: " << error.GetMessage() << ' ' << error.GetPath() << '\n';
         throw 1;
@@ -131,22 +139,13 @@ String AnalysisRun::ResolveOutputName(const std::string& name, const char* missi
 
 void AnalysisRun::OpenReport()
 {
-    if (!options->outputToFile) {
-        std::cerr << "Writing output to standard output.\n" << '\n';
-        report = &std::cout;
-    } else if (!options->clearTags) {
-        // Tag clearing writes no report, so it leaves the file alone.
-        reportFile.open(outputPath.data, std::ios::out | std::ios::trunc);
-        if (!reportFile.is_open()) {
-            reportFile.close();
-            throw std::runtime_error(std::string("cannot open `") + outputPath.data
-                                     + "' for writing");
-        }
-        std::cerr << "Writing output to file " << outputPath << "\n" << '\n';
-        report = &reportFile;
+    reportFile.open(outputPath.data, std::ios::out | std::ios::trunc);
+    if (!reportFile.is_open()) {
+        reportFile.close();
+        throw std::runtime_error(std::string("cannot open `") + outputPath.data + "' for writing");
     }
-    if (report != nullptr)
-        report->setf(std::ios::left, std::ios::adjustfield);
+    std::cerr << "Writing output to file " << outputPath << "\n" << '\n';
+    report = &reportFile;
 }
 
 }  // namespace Tervalion

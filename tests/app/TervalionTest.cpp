@@ -409,10 +409,12 @@ TEST(TervalionTest, PathSetUpMessages)
          [](const Project& p) { return "ERROR: no output file specified in " + p.Path("results/") + terminating; },
          1},
         {"no nav name", {"-nav", "/tmp/"},
-         [](const Project&) { return "ERROR: no nav file specified in /tmp/" + terminating; },
+         [](const Project&) { return toStandardOutput + "ERROR: no nav file specified in /tmp/" + terminating; },
          1},
         {"no indel nav name", {"-inav", "x/"},
-         [](const Project& p) { return "ERROR: no indel nav file specified in " + p.Path("x/") + terminating; },
+         [](const Project& p) {
+             return toStandardOutput + "ERROR: no indel nav file specified in " + p.Path("x/") + terminating;
+         },
          1},
         {"report cannot be opened", {"-o", "sub"},
          [](const Project& p) {
