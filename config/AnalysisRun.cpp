@@ -1,5 +1,7 @@
 #include "AnalysisRun.h"
 
+#include <sys/stat.h>
+
 #include "Directory.h"
 
 namespace Tervalion {
@@ -32,6 +34,15 @@ AnalysisRun::AnalysisRun()
 }
 
 AnalysisRun::~AnalysisRun() = default;
+
+bool AnalysisRun::CanRead(const std::string& path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        return false;
+    std::ifstream probe(path);
+    return probe.is_open();
+}
 
 int AnalysisRun::GetRankOfScore(int score, bool force) const
 {

@@ -137,6 +137,9 @@ public:
     std::string dateText;           // the report's time line
 
 private:
+    // Whether path opens for reading as a file (a folder does not count);
+    // the file is closed again at once.
+    static bool CanRead(const std::string& path);
     // Loads the rc file opened at openPath and names it shownPath in its
     // messages (they differ only for the one found in the working folder).
     void LoadRcFileAs(const std::string& openPath, const std::string& shownPath);

@@ -22,7 +22,6 @@ const int invalidArgument = 2;
 // out of every range instead of wrapping into one.
 int LeadingInt(const String& word)
 {
-    errno = 0;
     long long value = std::strtoll(word.data, nullptr, 10);
     if (value > INT_MAX)
         return INT_MAX;

@@ -1,6 +1,5 @@
 // AnalysisRun::SetUpPaths: from the options to the folders, files and
 // outputs of the run.
-#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -16,12 +15,6 @@ namespace {
 bool IsAbsolute(const std::string& path)
 {
     return !path.empty() && path[0] == '/';
-}
-
-bool CanOpen(const std::string& path)
-{
-    std::ifstream probe(path);
-    return probe.is_open();
 }
 
 // path when absolute, else folder followed by path.
@@ -108,7 +101,7 @@ void AnalysisRun::ResolveAceFile()
     const std::string& name = options->aceFile;
     if (!name.empty()) {
         aceFile = name;
-        if (!IsAbsolute(name) && !CanOpen(name) && CanOpen(aceDir + name))
+        if (!IsAbsolute(name) && !CanRead(name) && CanRead(aceDir + name))
             aceFile = aceDir + name;
         return;
     }

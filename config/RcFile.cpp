@@ -17,12 +17,6 @@ namespace {
 
 const char* const rcName = ".tervalionrc";
 
-bool CanOpen(const std::string& path)
-{
-    std::ifstream probe(path);
-    return probe.is_open();
-}
-
 // Words of one rc line: maximal runs of characters that are not white space.
 class LineWords {
 public:
@@ -81,26 +75,26 @@ void AnalysisRun::ApplyRcFile(Options* runOptions)
     options = runOptions;
     std::string openPath;
     if (!options->rcFile.empty()) {
-        if (!CanOpen(options->rcFile)) {
+        if (!CanRead(options->rcFile)) {
             std::cerr << "Error: cannot open `" << options->rcFile << "' for reading\n";
             throw 1;
         }
         openPath = options->rcFile;
         rcPath = options->rcFile;
-    } else if (CanOpen(rcName)) {
+    } else if (CanRead(rcName)) {
         // Announced under the working folder, read from the file just probed.
         openPath = rcName;
         rcPath = currentDir + rcName;
     } else {
         std::string home = std::string(Directory::GetHomeDirectory().data) + rcName;
         const char* searchPath = std::getenv("TERVALION_PATH");
-        if (CanOpen(home)) {
+        if (CanRead(home)) {
             openPath = home;
         } else if (searchPath != nullptr && *searchPath != '\0') {
             std::string folder = searchPath;
             AssignDirectory(folder, folder);
             openPath = folder + rcName;
-            if (!CanOpen(openPath)) {
+            if (!CanRead(openPath)) {
                 std::cerr << "ERROR: $TERVALION_PATH is set, but I cannot open the .tervalionrc file:\n"
                           << openPath << '\n';
                 throw 1;

@@ -181,6 +181,8 @@ TEST(TervalionTest, BannerFlagsAndStatuses)
         {{"-rcfile"}, banner + "Error: `-rcfile' requires a single argument\n" + terminating, 1},
         {{"-q", "20", "-rcfile"}, banner + "Error: `-rcfile' requires a single argument\n" + terminating, 1},
         {{"-rcfile", "missing.rc"}, banner + "Error: cannot open `missing.rc' for reading\n" + terminating, 1},
+        // A folder is no rc file.
+        {{"-rcfile", "edit_dir"}, banner + "Error: cannot open `edit_dir' for reading\n" + terminating, 1},
         // Each argument reaches the parser followed by one blank.
         {{"-output", "a b", "-xml"},
          banner + "Writing output to file " + project.Path("edit_dir/a b") + "\n\n", 0},
