@@ -61,16 +61,22 @@ public:
     int GetRankOfScore(int score, bool force) const;
 
     // ---- Reads: loading and PHD tag rewriting ----
+    // Loads the read's bases and quality clip, and its PHD and .poly data.
     void LoadReadData(Contig* contig, Sequence* read);
+    // Writes one PHD tag block from tagType, tagDate and tagComment.
     void WritePhdTag(std::ostream& out, long first, long last);
+    // Copies a PHD file without the program's own tags.
     void CopyPhdWithoutOwnTags(std::istream& in, std::ostream& out);
+    // Rewrites the read's PHD file with the program's tags (not without updating).
     void UpdatePhdFile(Contig& contig, Sequence& read);
 
     // ---- ACE tag write-back ----
+    // Writes one CT block from tagContig, tagType, tagDate and tagComment.
     void WriteAceTag(int start, int end);
+    // Writes the analysed contigs' tags back into the ACE file.
     void UpdateAceFile(const std::vector<ContigSummary>& summaries);
 
-    // ---- Navigation files ----
+    // ---- Navigation files; each does nothing unless its file is switched on ----
     void OpenNavFile();
     void WriteNavRegions(Contig& contig);
     void CloseNavFile();
@@ -79,8 +85,31 @@ public:
     void CloseIndelNavFile();
 
     // ---- Tag clearing (-clear) ----
+    // Removes the program's own tags from the ACE file and its PHD files.
     void ClearOwnTags();
 
+private:
+    // Whether path opens for reading as a file (a folder does not count);
+    // the file is closed again at once.
+    static bool CanRead(const std::string& path);
+    // Loads the rc file opened at openPath and names it shownPath in its
+    // messages (they differ only for the one found in the working folder).
+    void LoadRcFileAs(const std::string& openPath, const std::string& shownPath);
+    // Applies one rc line (flag lines are appended to flags); a malformed
+    // line throws its message as a std::string.
+    void ApplyRcLine(const std::string& line, String& flags);
+    // Resolves a report or navigation name: in the ACE folder when it has no
+    // '/', else from the current folder with its folder checked. A name
+    // ending in '/' prints missingMessage and the path and throws 2.
+    String ResolveOutputName(const std::string& name, const char* missingMessage);
+    // Resolves and checks the ACE, PHD and .poly folders.
+    void ResolveFolders();
+    // Names or chooses the ACE file.
+    void ResolveAceFile();
+    // Opens the report file.
+    void OpenReport();
+
+public:
     // ---- Outputs ----
     std::ofstream reportFile;       // open when the report goes to a file
     // reportFile or standard output, not owned; stays null for -clear with
@@ -136,26 +165,6 @@ public:
 
     std::string dateText;           // the report's time line
 
-private:
-    // Whether path opens for reading as a file (a folder does not count);
-    // the file is closed again at once.
-    static bool CanRead(const std::string& path);
-    // Loads the rc file opened at openPath and names it shownPath in its
-    // messages (they differ only for the one found in the working folder).
-    void LoadRcFileAs(const std::string& openPath, const std::string& shownPath);
-    // Applies one rc line (flag lines are appended to flags); a malformed
-    // line throws its message as a std::string.
-    void ApplyRcLine(const std::string& line, String& flags);
-    // Resolves a report or navigation name: in the ACE folder when it has no
-    // '/', else from the current folder with its folder checked. A name
-    // ending in '/' prints missingMessage and the path and throws 2.
-    String ResolveOutputName(const std::string& name, const char* missingMessage);
-    // Resolves and checks the ACE, PHD and .poly folders.
-    void ResolveFolders();
-    // Names or chooses the ACE file.
-    void ResolveAceFile();
-    // Opens the report file.
-    void OpenReport();
 };
 
 }  // namespace Tervalion

@@ -51,11 +51,6 @@ public:
     // Applies every flag of the text; throws invalidFlag or invalidArgument.
     void Run();
 
-    // For the messages: the flag word, the argument read last and the detail.
-    std::string flag;
-    String argument;
-    String detail;
-
 private:
     using Handler = void (FlagParser::*)();
     struct Entry {
@@ -108,6 +103,13 @@ private:
     void Window();
     void Xml();
 
+public:
+    // For the messages: the flag word, the argument read last and the detail.
+    std::string flag;
+    String argument;
+    String detail;
+
+private:
     Options& options;
     String copy;            // the parser's own copy of the text
     StringScanner scanner;
