@@ -45,6 +45,14 @@ bool String::InBuffer(const char* p) const
     return !before(p, data) && before(p, data + capacity);
 }
 
+int String::CountOf(int n, int available)
+{
+    // A count of 0, or more than is available, takes all of it.
+    if (n < 0)
+        ThrowParameterError();
+    return n == 0 || n > available ? available : n;
+}
+
 char* String::MakeRoom(long long need, Growth growth, bool keepText)
 {
     long long size;
@@ -125,9 +133,11 @@ String::String() : data(Allocate(1)), length(0), capacity(1)
     data[0] = '\0';
 }
 
-String::String(int n) : data(nullptr), length(0), capacity(n < 0 ? 1 : n + 1)
+String::String(int n) : data(nullptr), length(0), capacity(0)
 {
-    data = Allocate(n < 0 ? 1 : static_cast<long long>(n) + 1);
+    long long size = n < 0 ? 1 : static_cast<long long>(n) + 1;
+    data = Allocate(size);
+    capacity = static_cast<int>(size);
     data[0] = '\0';
 }
 
@@ -227,29 +237,25 @@ String& String::operator=(const String& s)
 
 String& String::operator=(const char* s)
 {
-    Value v(s);
-    AssignText(v.text, v.length, Growth::ExactFit);
+    AssignText(Value(s), Growth::ExactFit);
     return *this;
 }
 
 String& String::operator=(char ch)
 {
-    Value v(ch);
-    AssignText(v.text, v.length, Growth::ExactFit);
+    AssignText(Value(ch), Growth::ExactFit);
     return *this;
 }
 
 String& String::operator=(int n)
 {
-    Value v(n);
-    AssignText(v.text, v.length, Growth::ExactFit);
+    AssignText(Value(n), Growth::ExactFit);
     return *this;
 }
 
 String& String::operator=(double x)
 {
-    Value v(x);
-    AssignText(v.text, v.length, Growth::ExactFit);
+    AssignText(Value(x), Growth::ExactFit);
     return *this;
 }
 
@@ -260,26 +266,22 @@ void String::Assign(const String& s)
 
 void String::Assign(const char* s)
 {
-    Value v(s);
-    AssignText(v.text, v.length, Growth::GrowOnly);
+    AssignText(Value(s), Growth::GrowOnly);
 }
 
 void String::Assign(char ch)
 {
-    Value v(ch);
-    AssignText(v.text, v.length, Growth::GrowOnly);
+    AssignText(Value(ch), Growth::GrowOnly);
 }
 
 void String::Assign(int n)
 {
-    Value v(n);
-    AssignText(v.text, v.length, Growth::GrowOnly);
+    AssignText(Value(n), Growth::GrowOnly);
 }
 
 void String::Assign(double x)
 {
-    Value v(x);
-    AssignText(v.text, v.length, Growth::GrowOnly);
+    AssignText(Value(x), Growth::GrowOnly);
 }
 
 // ---- Partial assignment ----
@@ -293,17 +295,12 @@ void String::AssignBytes(const char* p, int n)
 
 void String::AssignFirst(const String& s, int n)
 {
-    if (n < 0)
-        ThrowParameterError();
-    AssignText(s.data, n == 0 || n > s.length ? s.length : n, Growth::GrowOnly);
+    AssignText(s.data, CountOf(n, s.length), Growth::GrowOnly);
 }
 
 void String::AssignFirst(const char* s, int n)
 {
-    if (n < 0)
-        ThrowParameterError();
-    Value v(s);
-    AssignText(v.text, n == 0 || n > v.length ? v.length : n, Growth::GrowOnly);
+    AssignText(s, CountOf(n, static_cast<int>(std::strlen(s))), Growth::GrowOnly);
 }
 
 void String::AssignSubstring(const String& s, int pos, int n)
@@ -346,19 +343,15 @@ void String::AssignFrom(const char* s, int pos)
 
 void String::AssignLast(const String& s, int n)
 {
-    if (n < 0)
-        ThrowParameterError();
-    int count = n == 0 || n > s.length ? s.length : n;
+    int count = CountOf(n, s.length);
     AssignText(s.data + s.length - count, count, Growth::GrowOnly);
 }
 
 void String::AssignLast(const char* s, int n)
 {
-    if (n < 0)
-        ThrowParameterError();
-    Value v(s);
-    int count = n == 0 || n > v.length ? v.length : n;
-    AssignText(s + v.length - count, count, Growth::GrowOnly);
+    int available = static_cast<int>(std::strlen(s));
+    int count = CountOf(n, available);
+    AssignText(s + available - count, count, Growth::GrowOnly);
 }
 
 // ---- Word and separator forms ----

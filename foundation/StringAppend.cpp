@@ -26,10 +26,10 @@ void String::AppendClosed(const Value& v, char closing)
 }
 
 void String::AppendExact(const String& s) { AppendText(s.data, s.length, Growth::ExactFit); }
-void String::AppendExact(const char* s) { Value v(s); AppendText(v.text, v.length, Growth::ExactFit); }
-void String::AppendExact(char ch) { Value v(ch); AppendText(v.text, v.length, Growth::ExactFit); }
-void String::AppendExact(int n) { Value v(n); AppendText(v.text, v.length, Growth::ExactFit); }
-void String::AppendExact(double x) { Value v(x); AppendText(v.text, v.length, Growth::ExactFit); }
+void String::AppendExact(const char* s) { AppendText(Value(s), Growth::ExactFit); }
+void String::AppendExact(char ch) { AppendText(Value(ch), Growth::ExactFit); }
+void String::AppendExact(int n) { AppendText(Value(n), Growth::ExactFit); }
+void String::AppendExact(double x) { AppendText(Value(x), Growth::ExactFit); }
 
 String& String::operator+=(const String& s) { Append(s); return *this; }
 String& String::operator+=(const char* s) { Append(s); return *this; }
@@ -38,24 +38,19 @@ String& String::operator+=(int n) { Append(n); return *this; }
 String& String::operator+=(double x) { Append(x); return *this; }
 
 void String::Append(const String& s) { AppendText(s.data, s.length, Growth::Doubling); }
-void String::Append(const char* s) { Value v(s); AppendText(v.text, v.length, Growth::Doubling); }
-void String::Append(char ch) { Value v(ch); AppendText(v.text, v.length, Growth::Doubling); }
-void String::Append(int n) { Value v(n); AppendText(v.text, v.length, Growth::Doubling); }
-void String::Append(double x) { Value v(x); AppendText(v.text, v.length, Growth::Doubling); }
+void String::Append(const char* s) { AppendText(Value(s), Growth::Doubling); }
+void String::Append(char ch) { AppendText(Value(ch), Growth::Doubling); }
+void String::Append(int n) { AppendText(Value(n), Growth::Doubling); }
+void String::Append(double x) { AppendText(Value(x), Growth::Doubling); }
 
 void String::AppendFirst(const String& s, int n)
 {
-    if (n < 0)
-        ThrowParameterError();
-    AppendText(s.data, n == 0 || n > s.length ? s.length : n, Growth::Doubling);
+    AppendText(s.data, CountOf(n, s.length), Growth::Doubling);
 }
 
 void String::AppendFirst(const char* s, int n)
 {
-    if (n < 0)
-        ThrowParameterError();
-    Value v(s);
-    AppendText(v.text, n == 0 || n > v.length ? v.length : n, Growth::Doubling);
+    AppendText(s, CountOf(n, static_cast<int>(std::strlen(s))), Growth::Doubling);
 }
 
 void String::AppendSubstring(const String& s, int pos, int n)
@@ -64,8 +59,7 @@ void String::AppendSubstring(const String& s, int pos, int n)
         ThrowParameterError();
     if (pos < 0 || pos >= s.length)
         ThrowPositionError();
-    int rest = s.length - pos;
-    AppendText(s.data + pos, n == 0 || n > rest ? rest : n, Growth::Doubling);
+    AppendText(s.data + pos, CountOf(n, s.length - pos), Growth::Doubling);
 }
 
 void String::AppendSubstring(const char* s, int pos, int n)
@@ -76,8 +70,7 @@ void String::AppendSubstring(const char* s, int pos, int n)
     // Unlike the String form, the position of the closing NUL is accepted.
     if (pos < 0 || pos > v.length)
         ThrowPositionError();
-    int rest = v.length - pos;
-    AppendText(s + pos, n == 0 || n > rest ? rest : n, Growth::Doubling);
+    AppendText(s + pos, CountOf(n, v.length - pos), Growth::Doubling);
 }
 
 void String::AppendLine()

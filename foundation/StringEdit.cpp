@@ -43,8 +43,8 @@ void String::OverwriteText(const char* p, int n, int pos)
 }
 
 void String::Overwrite(const String& s, int pos) { OverwriteText(s.data, s.length, pos); }
-void String::Overwrite(const char* s, int pos) { Value v(s); OverwriteText(v.text, v.length, pos); }
-void String::Overwrite(char ch, int pos) { Value v(ch); OverwriteText(v.text, v.length, pos); }
+void String::Overwrite(const char* s, int pos) { OverwriteText(Value(s), pos); }
+void String::Overwrite(char ch, int pos) { OverwriteText(Value(ch), pos); }
 
 void String::Overwrite(const String& s, int pos, int n)
 {
@@ -79,29 +79,25 @@ void String::ReplaceFrom(const String& s, int pos)
 void String::ReplaceFrom(const char* s, int pos)
 {
     CheckTailPosition(pos, length);
-    Value v(s);
-    ReplaceText(v.text, v.length, pos);
+    ReplaceText(Value(s), pos);
 }
 
 void String::ReplaceFrom(char ch, int pos)
 {
     CheckTailPosition(pos, length);
-    Value v(ch);
-    ReplaceText(v.text, v.length, pos);
+    ReplaceText(Value(ch), pos);
 }
 
 void String::ReplaceFrom(int n, int pos)
 {
     CheckTailPosition(pos, length);
-    Value v(n);
-    ReplaceText(v.text, v.length, pos);
+    ReplaceText(Value(n), pos);
 }
 
 void String::ReplaceFrom(double x, int pos)
 {
     CheckTailPosition(pos, length);
-    Value v(x);
-    ReplaceText(v.text, v.length, pos);
+    ReplaceText(Value(x), pos);
 }
 
 void String::InsertText(const char* p, int n, int pos)
@@ -122,11 +118,11 @@ void String::InsertText(const char* p, int n, int pos)
 }
 
 void String::Insert(const String& s, int pos) { InsertText(s.data, s.length, pos); }
-void String::Insert(const char* s, int pos) { Value v(s); InsertText(v.text, v.length, pos); }
-void String::Insert(char ch, int pos) { Value v(ch); InsertText(v.text, v.length, pos); }
+void String::Insert(const char* s, int pos) { InsertText(Value(s), pos); }
+void String::Insert(char ch, int pos) { InsertText(Value(ch), pos); }
 void String::Prepend(const String& s) { InsertText(s.data, s.length, 0); }
-void String::Prepend(const char* s) { Value v(s); InsertText(v.text, v.length, 0); }
-void String::Prepend(char ch) { Value v(ch); InsertText(v.text, v.length, 0); }
+void String::Prepend(const char* s) { InsertText(Value(s), 0); }
+void String::Prepend(char ch) { InsertText(Value(ch), 0); }
 
 // ---- Removing characters ----
 

@@ -22,6 +22,8 @@ public:
     // Without a text the scanner walks an empty text.
     StringScanner();
     explicit StringScanner(const String& text);
+    // A temporary String would be gone before the scanner walks it.
+    StringScanner(String&&) = delete;
     // Walks its own copy of the NUL-terminated text.
     explicit StringScanner(const char* text);
     ~StringScanner();
@@ -30,6 +32,7 @@ public:
 
     // The text becomes that String, the cursor at its start.
     void SetText(const String& text);
+    void SetText(String&&) = delete;
     // The cursor back to the start of the text's current buffer.
     void Rewind();
 
