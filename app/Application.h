@@ -1,0 +1,42 @@
+// The program tervalion: its one global object, made before main, holds the
+// options record; Run is the top level that turns help and version requests,
+// the driver's run and every exception into output and an exit status.
+#pragma once
+
+#include <string>
+
+#include "Options.h"
+
+namespace Tervalion {
+
+class Application {
+public:
+    // The start-up values of the options; installs the signal handlers and
+    // decouples the standard streams from stdio first.
+    Application();
+
+    // The exit status: 0 for help, version and a normal run; 1 when an
+    // exception ended the run. An allocation failure is passed on after its
+    // message, so the process ends abnormally.
+    int Run(int argc, char** argv);
+
+    // Sets the run up from the rc file and the command line and analyses the
+    // assembly; a failure leaves as an exception after its message.
+    void ProcessAssembly(int argc, char** argv);
+
+    // The texts printed instead of a run; the help text shows the current
+    // values of the options as their defaults.
+    std::string GetVersionText() const;
+    std::string GetHelpText() const;
+
+    // Gives options the program's start-up values over the built-in defaults.
+    static void AssignStartUpValues(Options& options);
+
+    Options globalOptions;
+};
+
+// The handler of SIGSEGV, SIGBUS, SIGTERM and SIGINT: a message on standard
+// error, then the process ends with the signal number as its status.
+void OnSignal(int signalNumber);
+
+}  // namespace Tervalion

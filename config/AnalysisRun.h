@@ -1,0 +1,170 @@
+// The context of one run of tervalion: what the run resolved from its
+// options (folders, file paths, the report stream), what its stages share
+// (one reusable file reader and writer, scratch texts), what the rc file can
+// change (tag-type sets, rank thresholds, date text) and the start time.
+//
+// The driver builds one on its stack and uses it in this order: construction;
+// ApplyRcFile (which stores the options pointer that every other operation
+// relies on); the command-line flags; SetUpPaths; then the analysis. The
+// operations of the analysis are members too and are defined by the parts of
+// the program that own them. Other parts read the members directly.
+#pragma once
+
+#include <fstream>
+#include <iosfwd>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DateTime.h"
+#include "FileReader.h"
+#include "FileWriter.h"
+#include "Options.h"
+#include "ProgressMeter.h"
+#include "String.h"
+#include "StringScanner.h"
+
+namespace Tervalion {
+
+class Contig;
+class Sequence;
+struct ContigSummary;
+
+class AnalysisRun {
+public:
+    // Reads the clock and the working folder once; opens no file.
+    AnalysisRun();
+    ~AnalysisRun();
+    AnalysisRun(const AnalysisRun&) = delete;
+    AnalysisRun& operator=(const AnalysisRun&) = delete;
+
+    // ---- Configuration ----
+    // Stores options, then finds the rc file (Options::rcFile, else
+    // ".tervalionrc" in the current folder, the home folder or
+    // $TERVALION_PATH) and loads it; no rc file is no error. A named file or a
+    // $TERVALION_PATH file that cannot be opened prints its message and throws
+    // the integer 1; a malformed file prints the ParseError text and ends the
+    // process with status 1.
+    void ApplyRcFile(Options* options);
+    // Applies the rc file at path line by line, then its flag lines. Throws
+    // ParseError for a malformed line, std::runtime_error when the file cannot
+    // be opened; the flag parser's integer 1 passes through.
+    void LoadRcFile(const std::string& path);
+    // Resolves and checks the folders, names or chooses the ACE file, resolves
+    // the report and navigation paths and the temporary file name, and sets
+    // the report stream: standard output, or the report file, which is opened
+    // last (and never with -clear). On failure it prints its message and
+    // throws an integer (1, or 2 for a missing name).
+    void SetUpPaths();
+    // The score itself when ranking is off and force is false; otherwise its
+    // rank 1 to 6 by the five thresholds.
+    int GetRankOfScore(int score, bool force) const;
+
+    // ---- Reads: loading and PHD tag rewriting ----
+    // Loads the read's bases and quality clip, and its PHD and .poly data.
+    void LoadReadData(Contig* contig, Sequence* read);
+    // Writes one PHD tag block from tagType, tagDate and tagComment.
+    void WritePhdTag(std::ostream& out, long first, long last);
+    // Copies a PHD file without the program's own tags.
+    void CopyPhdWithoutOwnTags(std::istream& in, std::ostream& out);
+    // Rewrites the read's PHD file with the program's tags (not without updating).
+    void UpdatePhdFile(Contig& contig, Sequence& read);
+
+    // ---- ACE tag write-back ----
+    // Writes one CT block from tagContig, tagType, tagDate and tagComment.
+    void WriteAceTag(int start, int end);
+    // Writes the analysed contigs' tags back into the ACE file.
+    void UpdateAceFile(const std::vector<ContigSummary>& summaries);
+
+    // ---- Navigation files; each does nothing unless its file is switched on ----
+    void OpenNavFile();
+    void WriteNavRegions(Contig& contig);
+    void CloseNavFile();
+    void OpenIndelNavFile();
+    void WriteIndelNavRegions(Contig& contig);
+    void CloseIndelNavFile();
+
+    // ---- Tag clearing (-clear) ----
+    // Removes the program's own tags from the ACE file and its PHD files.
+    void ClearOwnTags();
+
+private:
+    // Whether path opens for reading as a file (a folder does not count);
+    // the file is closed again at once.
+    static bool CanRead(const std::string& path);
+    // Loads the rc file opened at openPath and names it shownPath in its
+    // messages (they differ only for the one found in the working folder).
+    void LoadRcFileAs(const std::string& openPath, const std::string& shownPath);
+    // Applies one rc line (flag lines are appended to flags); a malformed
+    // line throws its message as a std::string.
+    void ApplyRcLine(const std::string& line, String& flags);
+    // Resolves a report or navigation name: in the ACE folder when it has no
+    // '/', else from the current folder with its folder checked. A name
+    // ending in '/' prints missingMessage and the path and throws 2.
+    String ResolveOutputName(const std::string& name, const char* missingMessage);
+    // Resolves and checks the ACE, PHD and .poly folders.
+    void ResolveFolders();
+    // Names or chooses the ACE file.
+    void ResolveAceFile();
+    // Opens the report file.
+    void OpenReport();
+
+public:
+    // ---- Outputs ----
+    std::ofstream reportFile;       // open when the report goes to a file
+    // reportFile or standard output, not owned; stays null for -clear with
+    // the report going to a file, since tag clearing writes no report.
+    std::ostream* report;
+    std::ofstream navStream;
+    std::ofstream indelNavStream;
+
+    // ---- Reused for file after file ----
+    FileReader reader;              // 131072-byte blocks
+    FileWriter writer;              // 131072-byte buffer
+    String line;                    // line buffer, 1024 bytes
+    String token;                   // word buffer, 1024 bytes
+    StringScanner scanner;          // walks line
+
+    DateTime startTime;             // the one moment of the run
+    ProgressMeter progress;         // for the tag clearing
+
+    Options* options;               // the options record; not owned
+
+    // ---- Resolved folders (ending in '/') and paths ----
+    String currentDir;              // the working folder at construction
+    String baseDir;                 // the work folder
+    std::string aceDir;
+    String phdDir;
+    String polyDir;
+    String rcPath;                  // the rc file loaded; empty without one
+    std::string aceFile;
+    String navPath;                 // ends in ".nav"
+    String indelNavPath;            // ends in ".nav"
+    String outputPath;
+    String tempPath;                // every rewritten file passes through it
+    String tagStyle;                // copy of Options::tagType
+
+    // ---- Set by the rc file ----
+    std::set<std::string> columnTags;
+    std::set<std::string> verifiedTags;
+    std::set<std::string> manualTags;
+    std::set<std::string> columnIndelTags;
+    std::string indelHetTag;
+    int ranks[5];                   // lowest scores of ranks 1 to 5
+
+    // ---- Copies made by SetUpPaths ----
+    int rankIndex;                  // 0: ranking off
+    bool updateFiles;
+    int verbosity;
+
+    // ---- Scratch texts of the tag writers ----
+    String tagContig;
+    String tagType;
+    String tagDate;
+    String tagComment;
+
+    std::string dateText;           // the report's time line
+
+};
+
+}  // namespace Tervalion
