@@ -46,8 +46,11 @@ private:
     [[nodiscard]] bool WritePolyFile(const String& readName, std::uint16_t* const channels[4],
                                      std::uint32_t sampleCount, const String& letters,
                                      const long* peakArray);
-    // Removes the PHD and .poly files of a read whose outputs failed.
-    void RemoveOutputs(const String& readName) const;
+    // Whether calls 40 to 59 that are no 'N' carry a quality from 1 to 99.
+    static bool PassesQualityGate(const String& letters, const String& qualityBytes);
+    // Removes the read's PHD file once its .poly file has failed, so that the
+    // trace counts as not converted.
+    void RemovePhdFile(const String& readName) const;
     String ResolveFolder(const String& folder, bool needWrite);
 
     String workPath;

@@ -64,18 +64,33 @@ public:
     String tempPath;                                     // decompressed copy, only during Open
     String callMethod;                                   // empty when the file names none
 
+    // Big-endian integers from raw bytes.
+    static std::uint32_t BigEndian32(const unsigned char* bytes);
+    static std::uint16_t BigEndian16(const unsigned char* bytes);
+
 private:
-    bool Decompress(const String& compressed);
+    struct AbifEntry;
+    struct AbifEntries;
+
+    bool ReadFile(const String& path);
     bool ReadFormat();
+    bool Decompress(const String& compressed);
+    void RemoveTemporaryFile();
     bool ReadScfSamples(std::uint32_t offset, bool version3, bool oneByte);
     bool ReadScfBases(std::uint32_t offset, bool version3);
     void ReadScfCallMethod(std::uint32_t offset);
+    bool ReadAbifDirectory(std::uint32_t base, AbifEntries& entries);
+    bool ReadAbifCalls(std::uint32_t base, const AbifEntries& entries);
+    bool ReadAbifData(std::uint32_t base, const AbifEntry& entry, std::uint64_t width,
+                      std::vector<unsigned char>& out);
+    // Whether size bytes from offset lie inside the file.
     bool Fits(std::uint64_t offset, std::uint64_t size) const;
+    // Exactly size bytes from offset; false when they are not all in the file.
     bool ReadExactly(std::uint64_t offset, void* out, std::uint64_t size);
     bool PeaksInsideTrace() const;
-    void Clear();
 
-    std::uint64_t fileSize = 0;                          // size of the file being read
+    std::uint64_t fileSize = 0;     // size of the file being read
+    bool tempCreated = false;       // tempPath names a file this reader made
 };
 
 }  // namespace Corvane
