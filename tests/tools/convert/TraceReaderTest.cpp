@@ -21,19 +21,6 @@ using Corvane::TraceReader;
 
 namespace {
 
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
-
 // Sets an environment variable for the life of the object.
 class ScopedEnv {
 public:
@@ -137,22 +124,15 @@ TEST_F(TraceReaderTest, EveryLayoutPlainAndCompressedGivesTheTrace)
             ASSERT_TRUE(Open("plain", bytes, reader));
             ExpectTrace(reader, trace);
         }
-        {
-            // The path names the compressed file and loses its ".gz".
+        // A path naming the compressed file loses its ".gz"; a missing path
+        // whose ".gz" form exists is read compressed and stays as it is.
+        WriteFile(dir / "packed.gz", Gzip(bytes));
+        for (const auto& [given, after] : {std::pair<std::string, std::string>{"packed.gz", "packed"},
+                                           {"packed", "packed"}}) {
             TraceReader reader;
-            WriteFile(dir / "packed.gz", Gzip(bytes));
-            Tervalion::String path((dir / "packed.gz").c_str());
-            ASSERT_TRUE(reader.Open(path));
-            EXPECT_EQ(std::string(path.data), dir / "packed");
-            ExpectTrace(reader, trace);
-        }
-        {
-            // A missing path whose ".gz" form exists: read compressed, path kept.
-            TraceReader reader;
-            WriteFile(dir / "other.gz", Gzip(bytes));
-            Tervalion::String path((dir / "other").c_str());
-            ASSERT_TRUE(reader.Open(path));
-            EXPECT_EQ(std::string(path.data), dir / "other");
+            Tervalion::String path((dir / given).c_str());
+            ASSERT_TRUE(reader.Open(path)) << given;
+            EXPECT_EQ(std::string(path.data), dir / after);
             ExpectTrace(reader, trace);
         }
     }
