@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <initializer_list>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -28,14 +29,15 @@ bool HasWord(const std::vector<String>& words, std::initializer_list<const char*
     return false;
 }
 
+// Composed before main, so that the handler itself only writes.
+const std::string kFatalBanner = "\n" + std::string(68, '-') + "\n A critical error has occurred." +
+                                 std::string(37, ' ') + "\n" + std::string(68, '-') + "\n\n";
+
 // Runs on SIGSEGV or SIGBUS: only async-signal-safe calls, then the signal's
 // number as exit status.
 extern "C" void OnFatalSignal(int signalNumber)
 {
-    static const std::string banner = "\n" + std::string(68, '-') +
-                                      "\n A critical error has occurred." + std::string(37, ' ') +
-                                      "\n" + std::string(68, '-') + "\n\n";
-    ssize_t written = write(STDERR_FILENO, banner.data(), banner.size());
+    ssize_t written = write(STDERR_FILENO, kFatalBanner.data(), kFatalBanner.size());
     (void)written;
     _exit(signalNumber);
 }

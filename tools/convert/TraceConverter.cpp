@@ -149,6 +149,12 @@ String TraceConverter::ReadName(const String& fileName, bool strip)
     return name;
 }
 
+char TraceConverter::ShownLetter(char letter)
+{
+    const unsigned char byte = static_cast<unsigned char>(letter);
+    return byte > ' ' && byte < 0x7f ? letter : 'N';
+}
+
 bool TraceConverter::ConvertEntry(const String& fileName)
 {
     const String readName = ReadName(fileName, settings.strip);
@@ -223,9 +229,7 @@ bool TraceConverter::WritePhdFile(const String& path, const String& readName,
     text += "END_COMMENT\n\n";
     text += "BEGIN_DNA\n";
     for (int b = 0; b < letters.length; ++b) {
-        // A byte that is no visible character would break the line's words.
-        const unsigned char letter = static_cast<unsigned char>(letters.data[b]);
-        text += letter > ' ' && letter < 0x7f ? static_cast<char>(letter) : 'N';
+        text += ShownLetter(letters.data[b]);
         text += ' ';
         text += std::to_string(static_cast<unsigned char>(qualityBytes.data[b]));
         text += ' ';

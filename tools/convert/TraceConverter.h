@@ -31,13 +31,18 @@ public:
     // The read name of a chromatogram's file name: without ".gz" and, when
     // strip is on, without an extension that occurs in " .abi .ab1 .scf ".
     static String ReadName(const String& fileName, bool strip);
+    // A call's letter as the PHD and .poly files show it: 'N' for a byte that
+    // is no visible character, which would break a line into the wrong words.
+    static char ShownLetter(char letter);
 
 private:
     // One list entry; false when one of its output files could not be written.
-    bool ConvertEntry(const String& fileName);
-    bool WritePhdFile(const String& path, const String& readName, const String& callMethod,
-                      std::uint32_t sampleCount, const String& letters,
-                      const String& qualityBytes, const long* peakArray);
+    [[nodiscard]] bool ConvertEntry(const String& fileName);
+    // Writes the PHD file at path; false, after the message, when it could not be written.
+    [[nodiscard]] bool WritePhdFile(const String& path, const String& readName,
+                                    const String& callMethod, std::uint32_t sampleCount,
+                                    const String& letters, const String& qualityBytes,
+                                    const long* peakArray);
     // Analyses the trace and writes polyPath + readName + ".poly" through an
     // OutputFile. channels are A, C, G, T with sampleCount samples each (the
     // run's own copies, changed in place); letters holds the n calls and
