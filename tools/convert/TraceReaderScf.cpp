@@ -52,9 +52,11 @@ bool TraceReader::ReadScfSamples(std::uint32_t offset, bool version3, bool oneBy
 {
     const std::uint64_t width = oneByte ? 1 : 2;
     const std::uint64_t count = sampleCount;
-    std::vector<unsigned char> raw(Fits(offset, count * kChannels * width)
-                                       ? count * kChannels * width : 0);
-    if (raw.size() != count * kChannels * width || !ReadExactly(offset, raw.data(), raw.size()))
+    const std::uint64_t size = count * kChannels * width;
+    if (!Fits(offset, size))
+        return false;
+    std::vector<unsigned char> raw(size);
+    if (!ReadExactly(offset, raw.data(), size))
         return false;
 
     for (int k = 0; k < kChannels; ++k) {
@@ -88,8 +90,10 @@ bool TraceReader::ReadScfBases(std::uint32_t offset, bool version3)
     // Version 3 keeps its 3 spare bytes per base behind the letters; they are not read.
     const std::uint64_t count = baseCount;
     const std::uint64_t size = count * (version3 ? 9 : 12);
-    std::vector<unsigned char> raw(Fits(offset, size) ? size : 0);
-    if (raw.size() != size || !ReadExactly(offset, raw.data(), size))
+    if (!Fits(offset, size))
+        return false;
+    std::vector<unsigned char> raw(size);
+    if (!ReadExactly(offset, raw.data(), size))
         return false;
 
     bases.assign(count, '\0');
