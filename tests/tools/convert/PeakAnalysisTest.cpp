@@ -153,6 +153,7 @@ TEST(PeakAnalysisTest, CandidatePeakTest) {
     const Case cases[] = {
         {{100, 100}, 102, 300, 102},   // 204 - 200 = 4
         {{100, 100}, 101, 0, 0},       // 202 - 200 = 2: no peak anywhere
+        {{100, 101}, 102, 0, 0},       // 204 - 201 = 3 is not enough
         {{10, 5}, 10, 300, 10},        // a shoulder: 20 - 10 - 5 = 5
     };
     for (const Case& c : cases) {
