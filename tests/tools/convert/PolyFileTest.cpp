@@ -208,7 +208,7 @@ TEST(PolyFileTest, RealTracesGetPolyFilesMatchingTheirPhdFiles) {
         GTEST_SKIP() << "no shared sample data";
     }
     Project project;
-    for (const std::string& folder : {"abif", "scf", "projects/dmel/chromat_dir"}) {
+    for (const char* folder : {"abif", "scf", "projects/dmel/chromat_dir"}) {
         for (const std::string& name : FolderEntries(shared + "/" + folder)) {
             if (name.find(".tsv") == std::string::npos) {
                 WriteFile(project.Chromat(name), ReadFile(shared + "/" + folder + "/" + name));
@@ -252,7 +252,7 @@ TEST(PolyFileTest, RealTracesGetPolyFilesMatchingTheirPhdFiles) {
         }
     }
     // The independent reader's calls convert for these traces.
-    for (const std::string& read : {"3100.ab1", "heterozygous.ab1", "3100.scf"}) {
+    for (const std::string read : {"3100.ab1", "heterozygous.ab1", "3100.scf"}) {
         EXPECT_NE(std::find(converted.begin(), converted.end(), read + ".poly"), converted.end())
             << read;
     }
