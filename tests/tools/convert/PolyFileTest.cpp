@@ -200,6 +200,21 @@ TEST(PolyFileTest, UnwritablePolyFileIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(FolderEntries(project.dir / "phd_dir"), std::vector<std::string>{"good.phd.1"});
 }
 
+// A PHD file that cannot be written: the trace gets no .poly file either.
+TEST(PolyFileTest, NoPolyFileAfterAFailedPhdFile) {
+    Project project;
+    WriteFile(project.Chromat("bad.scf"), MakeScf(HandTrace(), {{'A', 2000, 30}}));
+    MakeDir(project.Phd("bad"));
+    const RunResult result = project.Convert({"-o"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("ERROR: can not write file " + project.Phd("bad") + "\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("ERROR: can not write file " + project.Poly("bad")),
+              std::string::npos);
+    EXPECT_TRUE(FolderEntries(project.dir / "poly_dir").empty());
+}
+
 // Every real trace that converts gets a .poly file that matches its PHD file
 // call for call.
 TEST(PolyFileTest, RealTracesGetPolyFilesMatchingTheirPhdFiles) {
