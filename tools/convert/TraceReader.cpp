@@ -100,9 +100,13 @@ bool TraceReader::Decompress(const String& compressed)
         argument.Prepend("./");
     const pid_t child = fork();
     if (child == 0) {
-        if (dup2(output, STDOUT_FILENO) < 0)
+        // The output goes into the temporary file; the tool's own complaints
+        // are dropped, as the converter reports the trace itself.
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (dup2(output, STDOUT_FILENO) < 0 || quiet < 0 || dup2(quiet, STDERR_FILENO) < 0)
             _exit(127);
         close(output);
+        close(quiet);
         char* const arguments[] = {const_cast<char*>("gunzip"), const_cast<char*>("-c"),
                                    const_cast<char*>("-f"), argument.data, nullptr};
         execvp("gunzip", arguments);
