@@ -1,5 +1,6 @@
 // The .poly files that the converter writes, checked through the program.
 #include "TestSupport.h"
+#include "TraceFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -17,58 +18,18 @@ using namespace TestSupport;
 
 namespace {
 
-void PutInt32(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<char>((value >> shift) & 0xff));
-    }
-}
-
-void PutInt16(std::string& out, std::uint16_t value) {
-    out.push_back(static_cast<char>(value >> 8));
-    out.push_back(static_cast<char>(value & 0xff));
-}
-
-struct ScfCall {
-    char letter;
-    std::uint32_t peak;
-    std::uint8_t quality;   // stored as the probability of every channel
-};
-
-// An SCF 2.00 file with 16-bit samples; channels[k][i] is channel k (A, C,
-// G, T) at sample i.
+// An SCF 2.00 file with 16-bit samples of the channels and calls given.
 std::string MakeScf(const std::vector<std::vector<std::uint16_t>>& channels,
-                    const std::vector<ScfCall>& calls) {
-    const std::uint32_t samples = static_cast<std::uint32_t>(channels[0].size());
-    const std::uint32_t samplesOffset = 128;
-    const std::uint32_t basesOffset = samplesOffset + samples * 8;
-    const std::uint32_t commentsOffset = basesOffset + static_cast<std::uint32_t>(calls.size()) * 12;
-    const std::string comments = "BCAL=hand\n";
-    std::string out = ".scf";
-    PutInt32(out, samples);
-    PutInt32(out, samplesOffset);
-    PutInt32(out, static_cast<std::uint32_t>(calls.size()));
-    PutInt32(out, 0);
-    PutInt32(out, 0);
-    PutInt32(out, basesOffset);
-    PutInt32(out, static_cast<std::uint32_t>(comments.size()));
-    PutInt32(out, commentsOffset);
-    out += "2.00";
-    PutInt32(out, 2);
-    out.resize(128, '\0');
-    for (std::uint32_t i = 0; i < samples; ++i) {
-        for (int k = 0; k < 4; ++k) {
-            PutInt16(out, channels[k][i]);
-        }
+                    const std::string& letters, const std::vector<std::uint32_t>& peaks) {
+    TraceFixtures::Trace trace;
+    for (int k = 0; k < 4; ++k) {
+        trace.channels[k] = channels[k];
     }
-    for (const ScfCall& call : calls) {
-        PutInt32(out, call.peak);
-        for (int k = 0; k < 4; ++k) {
-            out.push_back(static_cast<char>(call.quality));
-        }
-        out.push_back(call.letter);
-        out.append(3, '\0');
-    }
-    return out + comments;
+    trace.letters = letters;
+    trace.qualities.assign(letters.size(), 30);
+    trace.peaks = peaks;
+    trace.callMethod = "hand";
+    return TraceFixtures::MakeScf(trace, '2', 2);
 }
 
 // A project folder with the three folders the converter uses.
@@ -134,7 +95,7 @@ std::vector<std::vector<std::uint16_t>> HandTrace() {
 
 TEST(PolyFileTest, HandComputedTraceGivesItsLineExactly) {
     Project project;
-    WriteFile(project.Chromat("peak.scf"), MakeScf(HandTrace(), {{'A', 2000, 30}}));
+    WriteFile(project.Chromat("peak.scf"), MakeScf(HandTrace(), "A", {2000}));
     const RunResult result = project.Convert();
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(ReadFile(project.Poly("peak")),
@@ -157,7 +118,7 @@ TEST(PolyFileTest, FieldsOfSecondBaseFallbackAndOtherLetters) {
     channels[3][801] = 100;     // T under a call 'n'
     Project project;
     WriteFile(project.Chromat("three.scf"),
-              MakeScf(channels, {{'A', 200, 30}, {'C', 501, 30}, {'n', 800, 30}}));
+              MakeScf(channels, "ACn", {200, 501, 800}));
     const RunResult result = project.Convert();
     ASSERT_EQ(result.status, 0) << result.err;
     // A trace of 1000 samples is too short to equalise: every area is 0.
@@ -170,7 +131,7 @@ TEST(PolyFileTest, FieldsOfSecondBaseFallbackAndOtherLetters) {
 
 TEST(PolyFileTest, OverwriteRewritesThePolyFile) {
     Project project;
-    WriteFile(project.Chromat("peak.scf"), MakeScf(HandTrace(), {{'A', 2000, 30}}));
+    WriteFile(project.Chromat("peak.scf"), MakeScf(HandTrace(), "A", {2000}));
     WriteFile(project.Poly("peak"), "stale\n");
     ASSERT_EQ(project.Convert({"-o"}).status, 0);
     EXPECT_EQ(ReadFile(project.Poly("peak")),
@@ -182,8 +143,8 @@ TEST(PolyFileTest, OverwriteRewritesThePolyFile) {
 // of that trace, the next trace still converted, and status 1.
 TEST(PolyFileTest, UnwritablePolyFileIsReportedAndTheRunGoesOn) {
     Project project;
-    WriteFile(project.Chromat("bad.scf"), MakeScf(HandTrace(), {{'A', 2000, 30}}));
-    WriteFile(project.Chromat("good.scf"), MakeScf(HandTrace(), {{'A', 2000, 30}}));
+    WriteFile(project.Chromat("bad.scf"), MakeScf(HandTrace(), "A", {2000}));
+    WriteFile(project.Chromat("good.scf"), MakeScf(HandTrace(), "A", {2000}));
     MakeDir(project.Poly("bad"));   // a folder where the file should go
     const RunResult result = project.Convert();
     EXPECT_EQ(result.status, 1);
@@ -203,7 +164,7 @@ TEST(PolyFileTest, UnwritablePolyFileIsReportedAndTheRunGoesOn) {
 // A PHD file that cannot be written: the trace gets no .poly file either.
 TEST(PolyFileTest, NoPolyFileAfterAFailedPhdFile) {
     Project project;
-    WriteFile(project.Chromat("bad.scf"), MakeScf(HandTrace(), {{'A', 2000, 30}}));
+    WriteFile(project.Chromat("bad.scf"), MakeScf(HandTrace(), "A", {2000}));
     MakeDir(project.Phd("bad"));
     const RunResult result = project.Convert({"-o"});
     EXPECT_EQ(result.status, 1);
