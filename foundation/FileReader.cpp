@@ -1,33 +1,19 @@
 // Buffering, opening, positioning and the text reads of FileReader.
 #include "FileReader.h"
 
-#include <sys/stat.h>
-
 #include <climits>
 #include <cstring>
 
+#include "FileBlock.h"
+
 namespace Tervalion {
 
-namespace {
-
-const int defaultBufferSize = 1024;
-
-// The six white-space characters of the POSIX locale.
-bool IsBlank(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-char* NewBuffer(int size)
-{
-    return size > 0 ? new char[static_cast<size_t>(size)] : nullptr;
-}
-
-}  // namespace
+using FileBlock::IsBlank;
+using FileBlock::NewBuffer;
 
 // ---- Construction ----
 
-FileReader::FileReader() : FileReader(defaultBufferSize) {}
+FileReader::FileReader() : FileReader(FileBlock::defaultSize) {}
 
 FileReader::FileReader(int size)
     : buffer(NewBuffer(size)),
@@ -93,8 +79,7 @@ bool FileReader::Exists(const String& path)
 
 bool FileReader::Exists(const char* path)
 {
-    struct stat status;
-    return stat(path, &status) == 0;
+    return FileBlock::Exists(path);
 }
 
 bool FileReader::Failed() const

@@ -2,34 +2,22 @@
 #include "FileWriter.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
+#include "FileBlock.h"
+
 namespace Tervalion {
 
-namespace {
-
-const int defaultBufferSize = 1024;
-
-bool IsBlank(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-char* NewBuffer(int size)
-{
-    return size > 0 ? new char[static_cast<size_t>(size)] : nullptr;
-}
-
-}  // namespace
+using FileBlock::IsBlank;
+using FileBlock::NewBuffer;
 
 // ---- Construction ----
 
-FileWriter::FileWriter() : FileWriter(defaultBufferSize) {}
+FileWriter::FileWriter() : FileWriter(FileBlock::defaultSize) {}
 
 FileWriter::FileWriter(int size)
     : stream(-1),
@@ -130,8 +118,7 @@ bool FileWriter::Exists(const String& path) const
 
 bool FileWriter::Exists(const char* path) const
 {
-    struct stat status;
-    return stat(path, &status) == 0;
+    return FileBlock::Exists(path);
 }
 
 bool FileWriter::Failed() const

@@ -2,6 +2,9 @@
 // texts, flag errors, the rc file and the precedence of its settings.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -211,6 +214,24 @@ TEST(ConverterAppTest, RcFileIsLookedForInWorkHomeAndToolFolderInThisOrder)
     result = project.Convert({}, none);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, kBanner + kRule + "   0% done\n 100% done\n");
+}
+
+// The run waits on a list file that is a pipe nobody writes; the fatal
+// signal then prints the critical-error banner and becomes the exit status.
+TEST(ConverterAppTest, FatalSignalsPrintTheBannerAndEndWithTheirNumber)
+{
+    for (int signalNumber : {SIGSEGV, SIGBUS}) {
+        Project project;
+        ASSERT_EQ(mkfifo((project.dir / "list").c_str(), 0600), 0);
+        RunOptions options;
+        options.signalAfterMs = 300;
+        options.signalNumber = signalNumber;
+        const RunResult result = project.Convert({"-l", "list"}, options);
+        EXPECT_EQ(result.status, signalNumber);
+        const std::string rule68(68, '-');
+        EXPECT_EQ(result.err, kBanner + kRule + "\n" + rule68 + "\n A critical error has occurred." +
+                                  std::string(37, ' ') + "\n" + rule68 + "\n\n");
+    }
 }
 
 }  // namespace

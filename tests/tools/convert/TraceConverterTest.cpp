@@ -23,20 +23,6 @@ namespace {
 const std::string kStart = "\nCORVANE   Version 6.15\n" + std::string(62, '-') + "\n";
 const std::string kTerminating = "\n\nCORVANE is terminating.\n\n";
 
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 using Names = std::vector<std::string>;
 
 // A project folder with the three folders and a private TMPDIR, which must

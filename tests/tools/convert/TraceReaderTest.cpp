@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <functional>
@@ -19,19 +20,6 @@ using namespace TraceFixtures;
 using Corvane::TraceReader;
 
 namespace {
-
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
 
 // Sets an environment variable for the life of the object.
 class ScopedEnv {
@@ -136,22 +124,15 @@ TEST_F(TraceReaderTest, EveryLayoutPlainAndCompressedGivesTheTrace)
             ASSERT_TRUE(Open("plain", bytes, reader));
             ExpectTrace(reader, trace);
         }
-        {
-            // The path names the compressed file and loses its ".gz".
+        // A path naming the compressed file loses its ".gz"; a missing path
+        // whose ".gz" form exists is read compressed and stays as it is.
+        WriteFile(dir / "packed.gz", Gzip(bytes));
+        for (const auto& [given, after] : {std::pair<std::string, std::string>{"packed.gz", "packed"},
+                                           {"packed", "packed"}}) {
             TraceReader reader;
-            WriteFile(dir / "packed.gz", Gzip(bytes));
-            Tervalion::String path((dir / "packed.gz").c_str());
-            ASSERT_TRUE(reader.Open(path));
-            EXPECT_EQ(std::string(path.data), dir / "packed");
-            ExpectTrace(reader, trace);
-        }
-        {
-            // A missing path whose ".gz" form exists: read compressed, path kept.
-            TraceReader reader;
-            WriteFile(dir / "other.gz", Gzip(bytes));
-            Tervalion::String path((dir / "other").c_str());
-            ASSERT_TRUE(reader.Open(path));
-            EXPECT_EQ(std::string(path.data), dir / "other");
+            Tervalion::String path((dir / given).c_str());
+            ASSERT_TRUE(reader.Open(path)) << given;
+            EXPECT_EQ(std::string(path.data), dir / after);
             ExpectTrace(reader, trace);
         }
     }
@@ -422,6 +403,12 @@ TEST_F(TraceReaderTest, MissingFilesAndFoldersAreRefused)
     TraceReader folder;
     Tervalion::String folderPath((dir / "folder").c_str());
     EXPECT_FALSE(folder.Open(folderPath));
+
+    // A pipe is refused without waiting for a writer.
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    TraceReader pipe;
+    Tervalion::String pipePath((dir / "pipe").c_str());
+    EXPECT_FALSE(pipe.Open(pipePath));
 }
 
 // Without a gunzip to run, the child ends at once and the open fails.
@@ -433,6 +420,35 @@ TEST_F(TraceReaderTest, DecompressorThatCannotStartFailsTheOpen)
     TraceReader reader;
     Tervalion::String tracePath((dir / "t.scf.gz").c_str());
     EXPECT_FALSE(reader.Open(tracePath));
+}
+
+// A stand-in gunzip shows how the tool is called and where its output goes;
+// only a normal exit with status 0 makes the trace count.
+TEST_F(TraceReaderTest, DecompressorIsCalledWithoutShellAndItsEndDecides)
+{
+    TempDir tools;
+    WriteFile(tools / "gunzip",
+              "#!/bin/sh\n"
+              "out=$(readlink /proc/$$/fd/1)\n"
+              "printf '%s|' \"$@\" \"$out\" > \"$GUNZIP_LOG\"\n"
+              "cat \"$3\"\n"
+              "case \"$GUNZIP_END\" in fail) exit 1;; kill) kill -9 $$;; esac\n"
+              "exit 0\n");
+    chmod((tools / "gunzip").c_str(), 0755);
+    ScopedEnv path("PATH", tools.Path() + ":" + std::getenv("PATH"));
+    ScopedEnv log("GUNZIP_LOG", dir / "log");
+    const std::string trace = dir / "t;$(touch x).scf.gz";   // never seen by a shell
+    WriteFile(trace, MakeScf(SmallTrace(), '2', 2));
+
+    for (const char* end : {"ok", "fail", "kill"}) {
+        ScopedEnv how("GUNZIP_END", end);
+        TraceReader reader;
+        Tervalion::String tracePath(trace.c_str());
+        EXPECT_EQ(reader.Open(tracePath), std::string(end) == "ok") << end;
+        const std::string logged = ReadFile(dir / "log");
+        EXPECT_EQ(logged.rfind("-c|-f|" + trace + "|" + dir / "tmp/temp", 0), 0u) << logged;
+    }
+    EXPECT_FALSE(FileExists(dir / "x"));
 }
 
 // A .gz name that holds plain bytes is passed through unchanged by gunzip -f.
