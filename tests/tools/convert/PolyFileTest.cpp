@@ -4,12 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,21 +66,6 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-std::vector<std::string> FolderEntries(const std::string& path) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(path.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::vector<std::vector<std::uint16_t>> HandTrace() {
     std::vector<std::vector<std::uint16_t>> channels(4, std::vector<std::uint16_t>(3000, 0));
     channels[0][1999] = 16320;
@@ -101,7 +82,7 @@ TEST(PolyFileTest, HandComputedTraceGivesItsLineExactly) {
     EXPECT_EQ(ReadFile(project.Poly("peak")),
               "peak 1 1 1 1 1\n"
               "A 2000 520200 0 N 0 0 0 65280 0 0 0\n");
-    EXPECT_EQ(FolderEntries(project.dir / "poly_dir"), std::vector<std::string>{"peak.poly"});
+    EXPECT_EQ(TraceFixtures::Entries(project.dir / "poly_dir"), std::vector<std::string>{"peak.poly"});
 }
 
 // Three calls that show the twelve fields: a second base with its position
@@ -156,9 +137,9 @@ TEST(PolyFileTest, UnwritablePolyFileIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(ReadFile(project.Poly("good")),
               "good 1 1 1 1 1\n"
               "A 2000 520200 0 N 0 0 0 65280 0 0 0\n");
-    EXPECT_EQ(FolderEntries(project.dir / "poly_dir"),
+    EXPECT_EQ(TraceFixtures::Entries(project.dir / "poly_dir"),
               (std::vector<std::string>{"bad.poly", "good.poly"}));
-    EXPECT_EQ(FolderEntries(project.dir / "phd_dir"), std::vector<std::string>{"good.phd.1"});
+    EXPECT_EQ(TraceFixtures::Entries(project.dir / "phd_dir"), std::vector<std::string>{"good.phd.1"});
 }
 
 // A PHD file that cannot be written: the trace gets no .poly file either.
@@ -173,7 +154,7 @@ TEST(PolyFileTest, NoPolyFileAfterAFailedPhdFile) {
         << result.err;
     EXPECT_EQ(result.err.find("ERROR: can not write file " + project.Poly("bad")),
               std::string::npos);
-    EXPECT_TRUE(FolderEntries(project.dir / "poly_dir").empty());
+    EXPECT_TRUE(TraceFixtures::Entries(project.dir / "poly_dir").empty());
 }
 
 // Every real trace that converts gets a .poly file that matches its PHD file
@@ -185,7 +166,7 @@ TEST(PolyFileTest, RealTracesGetPolyFilesMatchingTheirPhdFiles) {
     }
     Project project;
     for (const char* folder : {"abif", "scf", "projects/dmel/chromat_dir"}) {
-        for (const std::string& name : FolderEntries(shared + "/" + folder)) {
+        for (const std::string& name : TraceFixtures::Entries(shared + "/" + folder)) {
             if (name.find(".tsv") == std::string::npos) {
                 WriteFile(project.Chromat(name), ReadFile(shared + "/" + folder + "/" + name));
             }
@@ -195,7 +176,7 @@ TEST(PolyFileTest, RealTracesGetPolyFilesMatchingTheirPhdFiles) {
     ASSERT_EQ(result.status, 0) << result.err;
 
     std::vector<std::string> converted;
-    for (const std::string& phdName : FolderEntries(project.dir / "phd_dir")) {
+    for (const std::string& phdName : TraceFixtures::Entries(project.dir / "phd_dir")) {
         const std::string read = phdName.substr(0, phdName.size() - std::string(".phd.1").size());
         converted.push_back(read + ".poly");
         std::vector<std::vector<std::string>> dna;
@@ -232,7 +213,7 @@ TEST(PolyFileTest, RealTracesGetPolyFilesMatchingTheirPhdFiles) {
         EXPECT_NE(std::find(converted.begin(), converted.end(), read + ".poly"), converted.end())
             << read;
     }
-    EXPECT_EQ(FolderEntries(project.dir / "poly_dir"), converted);
+    EXPECT_EQ(TraceFixtures::Entries(project.dir / "poly_dir"), converted);
 }
 
 }  // namespace
