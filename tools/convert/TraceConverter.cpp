@@ -186,8 +186,14 @@ bool TraceConverter::ConvertEntry(const String& fileName)
     std::vector<long> peakArray(static_cast<std::size_t>(letters.length) + 1, 0);
     peakList.CopyTo(peakArray.data(), letters.length + 1);
 
-    return WritePhdFile(phdFile, readName, reader.callMethod, sampleCount, letters, qualityBytes,
-                        peakArray.data());
+    if (!WritePhdFile(phdFile, readName, reader.callMethod, sampleCount, letters, qualityBytes,
+                      peakArray.data()))
+        return false;
+    if (!WritePolyFile(readName, copies.channels, sampleCount, letters, peakArray.data())) {
+        RemovePhdFile(readName);
+        return false;
+    }
+    return true;
 }
 
 bool TraceConverter::PassesQualityGate(const String& letters, const String& qualityBytes)

@@ -1,0 +1,267 @@
+#include "PeakAnalysis.h"
+
+#include <algorithm>
+
+namespace Corvane {
+
+namespace {
+
+constexpr const char* kLetters = "ACGT";
+
+// The largest sample after the overall rescaling.
+constexpr double kFullScale = 65280.0;
+
+// The channel averages are measured on the peaks of the summed trace inside
+// this window of samples (the middle of a typical read, away from its noisy
+// start and its fading end).
+constexpr long kWindowFirst = 1499;
+constexpr long kWindowEnd = 2500;   // one past the last sample summed
+
+// Area shares are scaled down by 2^14 so that typical areas fit comfortably.
+constexpr double kAreaScale = 0.00006103515625;
+
+constexpr std::int32_t kAreaLimit = 2147483647;
+
+std::int32_t SaturatedArea(double value) {
+    if (!(value < static_cast<double>(kAreaLimit))) {
+        return kAreaLimit;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+int PeakAnalysis::ChannelOf(char letter) {
+    switch (letter) {
+    case 'A': return 0;
+    case 'C': return 1;
+    case 'G': return 2;
+    case 'T': return 3;
+    default: return -1;
+    }
+}
+
+std::uint32_t PeakAnalysis::Trace::At(int channel, long sample) const {
+    if (sample < 0 || sample >= static_cast<long>(sampleCount)) {
+        return 0;
+    }
+    return channels[channel][sample];
+}
+
+PeakAnalysis::PeakAnalysis(std::uint16_t* const channels[kChannelCount],
+                           std::uint32_t sampleCount, const char* letters, const long* peaks,
+                           std::size_t callCount)
+    : callCount(callCount),
+      position(kChannelCount * callCount, 0),
+      height(kChannelCount * callCount, 0),
+      area(kChannelCount * callCount, 0),
+      ownChannel(callCount, -1),
+      secondChannel(callCount, -1) {
+    const Trace trace{channels, sampleCount};
+    Rescale(trace);
+    MeasureAverages(trace);
+    Equalise(trace);
+    FindPeaks(trace, letters, peaks);
+    ShareAreas(trace);
+    ChooseSecondBases();
+}
+
+// Stretches the whole trace so that its largest sample becomes full scale.
+void PeakAnalysis::Rescale(const Trace& trace) {
+    std::uint32_t largest = 0;
+    for (int k = 0; k < kChannelCount; ++k) {
+        for (std::uint32_t i = 0; i < trace.sampleCount; ++i) {
+            largest = std::max<std::uint32_t>(largest, trace.channels[k][i]);
+        }
+    }
+    const double factor = largest == 0 ? 1.0 : kFullScale / largest;
+    for (int k = 0; k < kChannelCount; ++k) {
+        for (std::uint32_t i = 0; i < trace.sampleCount; ++i) {
+            trace.channels[k][i] = static_cast<std::uint16_t>(factor * trace.channels[k][i]);
+        }
+    }
+}
+
+// Every strict local maximum of the summed trace inside the window counts
+// for the channel that is highest there; a channel's average is the integer
+// mean of its counted heights. The sum is kept wide: four full-scale
+// channels pass 16 bits, and a wrapped sum would turn peaks into dips.
+void PeakAnalysis::MeasureAverages(const Trace& trace) {
+    const long end = std::min<long>(trace.sampleCount, kWindowEnd);
+    std::uint32_t summed[kWindowEnd - kWindowFirst] = {};
+    for (long i = kWindowFirst; i < end; ++i) {
+        summed[i - kWindowFirst] =
+            trace.At(0, i) + trace.At(1, i) + trace.At(2, i) + trace.At(3, i);
+    }
+    std::int32_t count[kChannelCount] = {0, 0, 0, 0};
+    std::int32_t total[kChannelCount] = {0, 0, 0, 0};
+    for (long i = kWindowFirst + 1; i <= end - 2; ++i) {
+        const std::uint32_t here = summed[i - kWindowFirst];
+        if (!(summed[i - 1 - kWindowFirst] < here && summed[i + 1 - kWindowFirst] < here)) {
+            continue;
+        }
+        int highest = -1;
+        std::uint32_t highestValue = 0;
+        for (int k = 0; k < kChannelCount; ++k) {
+            if (trace.At(k, i) > highestValue) {
+                highest = k;
+                highestValue = trace.At(k, i);
+            }
+        }
+        if (highest >= 0) {
+            count[highest] += 1;
+            total[highest] += static_cast<std::int32_t>(highestValue);
+        }
+    }
+    for (int k = 0; k < kChannelCount; ++k) {
+        average[k] = count[k] > 0 ? total[k] / count[k] : 0;
+    }
+}
+
+// Scales every channel with counted peaks down to the smallest average, so
+// that the four dyes compare on one scale.
+void PeakAnalysis::Equalise(const Trace& trace) {
+    std::int32_t smallest = 0;
+    for (int k = 0; k < kChannelCount; ++k) {
+        if (average[k] > 0 && (smallest == 0 || average[k] < smallest)) {
+            smallest = average[k];
+        }
+    }
+    if (smallest == 0) {
+        return;
+    }
+    for (int k = 0; k < kChannelCount; ++k) {
+        if (average[k] <= 0) {
+            continue;
+        }
+        const double factor = static_cast<double>(smallest) / average[k];
+        for (std::uint32_t i = 0; i < trace.sampleCount; ++i) {
+            trace.channels[k][i] = static_cast<std::uint16_t>(factor * trace.channels[k][i]);
+        }
+    }
+}
+
+// The stretch of a call runs from halfway after the previous call's peak to
+// halfway before the next one; the highest sample in it that stands out from
+// its neighbours is the channel's peak. The called letter's channel falls
+// back to the call's own position when its stretch has no such peak.
+void PeakAnalysis::FindPeaks(const Trace& trace, const char* letters, const long* peaks) {
+    const long lastSample = static_cast<long>(trace.sampleCount) - 1;
+    for (std::size_t b = 0; b < callCount; ++b) {
+        ownChannel[b] = ChannelOf(letters[b]);
+    }
+    for (int k = 0; k < kChannelCount; ++k) {
+        for (std::size_t b = 0; b < callCount; ++b) {
+            const long start = b == 0 ? peaks[0] / 2 : (peaks[b - 1] + peaks[b]) / 2;
+            const long end = (peaks[b] + peaks[b + 1]) / 2;
+            // Samples outside the trace are zero and can never be taken.
+            const long first = std::max(start + 1, 0L);
+            const long last = std::min(end - 1, lastSample);
+            std::int32_t best = 0;
+            long pos = 0;
+            for (long j = first; j <= last; ++j) {
+                const std::int32_t m = static_cast<std::int32_t>(trace.At(k, j));
+                const std::int32_t l = static_cast<std::int32_t>(trace.At(k, j - 1));
+                const std::int32_t r = static_cast<std::int32_t>(trace.At(k, j + 1));
+                if (m > best && 2 * m - l - r > 3) {
+                    best = m;
+                    pos = j;
+                }
+            }
+            if (best == 0 && ownChannel[b] == k) {
+                pos = peaks[b];
+                best = static_cast<std::int32_t>(trace.At(k, peaks[b]));
+            }
+            position[Index(k, b)] = pos;
+            height[Index(k, b)] = best;
+        }
+    }
+}
+
+// Each run of non-zero samples of a channel has an area (its sample sum,
+// weighted by the channel's average); the calls whose peaks lie in the run
+// share it in proportion to their peak heights.
+void PeakAnalysis::ShareAreas(const Trace& trace) {
+    const long count = static_cast<long>(trace.sampleCount);
+    for (int k = 0; k < kChannelCount; ++k) {
+        const double channelAverage = average[k];
+        std::size_t b = 0;
+        long i = 0;
+        do {
+            while (i < count && trace.At(k, i) == 0) {
+                ++i;
+            }
+            const long runStart = i;
+            std::int64_t runSum = 0;
+            while (i < count && trace.At(k, i) != 0) {
+                runSum += trace.At(k, i);
+                ++i;
+            }
+            const long runEnd = i - 1;   // count - 1 for the empty run at the end
+            while (b < callCount && position[Index(k, b)] < runStart) {
+                area[Index(k, b)] = 0;
+                ++b;
+            }
+            const std::size_t firstCall = b;
+            std::uint64_t ampSum = 0;
+            while (b < callCount && position[Index(k, b)] <= runEnd) {
+                ampSum += static_cast<std::uint64_t>(height[Index(k, b)]);
+                ++b;
+            }
+            const double share =
+                ampSum != 0 ? channelAverage * static_cast<double>(runSum) / static_cast<double>(ampSum)
+                            : channelAverage;
+            for (std::size_t c = firstCall; c < b; ++c) {
+                area[Index(k, c)] = SaturatedArea(share * kAreaScale * height[Index(k, c)]);
+            }
+        } while (i < count && b < callCount);
+    }
+}
+
+// The second base is the strongest of the three other channels; ties go to
+// the earlier letter, and a channel needs a height above 0.
+void PeakAnalysis::ChooseSecondBases() {
+    for (std::size_t b = 0; b < callCount; ++b) {
+        const int own = ownChannel[b];
+        if (own < 0) {
+            continue;
+        }
+        std::int32_t best = 0;
+        for (int k = 0; k < kChannelCount; ++k) {
+            if (k != own && height[Index(k, b)] > best) {
+                best = height[Index(k, b)];
+                secondChannel[b] = k;
+            }
+        }
+    }
+}
+
+long PeakAnalysis::Position(int channel, std::size_t call) const {
+    return position[Index(channel, call)];
+}
+
+std::int32_t PeakAnalysis::Height(int channel, std::size_t call) const {
+    return height[Index(channel, call)];
+}
+
+std::int32_t PeakAnalysis::Area(int channel, std::size_t call) const {
+    return area[Index(channel, call)];
+}
+
+std::int32_t PeakAnalysis::CalledArea(std::size_t call) const {
+    return ownChannel[call] < 0 ? 0 : Area(ownChannel[call], call);
+}
+
+char PeakAnalysis::SecondLetter(std::size_t call) const {
+    return secondChannel[call] < 0 ? 'N' : kLetters[secondChannel[call]];
+}
+
+long PeakAnalysis::SecondPosition(std::size_t call) const {
+    return secondChannel[call] < 0 ? 0 : Position(secondChannel[call], call);
+}
+
+std::int32_t PeakAnalysis::SecondArea(std::size_t call) const {
+    return secondChannel[call] < 0 ? 0 : Area(secondChannel[call], call);
+}
+
+}  // namespace Corvane
