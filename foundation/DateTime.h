@@ -43,7 +43,8 @@ public:
     // The ctime line of the moment without its closing newline.
     String GetCTimeText() const;
 
-private:
+protected:
+    // Derived classes may look at the moment.
     std::time_t now;
     std::tm local;   // this moment's local time, valid when hasLocal
     bool hasLocal;

@@ -243,16 +243,29 @@ private:
         char single[2];
     };
 
+    // Frees a replaced buffer at the end of an operation, once the value
+    // (which may lie in the old buffer) has been copied.
+    struct OldBuffer {
+        char* buffer;
+        ~OldBuffer() { delete[] buffer; }
+    };
+
     static char* Allocate(long long size);
     bool InBuffer(const char* p) const;
     char* MakeRoom(long long need, Growth growth, bool keepText);
+    static int CountOf(int n, int available);
     void AssignText(const char* p, int n, Growth growth);
+    void AssignText(const Value& v, Growth growth) { AssignText(v.text, v.length, growth); }
     void AssignClosed(const Value& v, char closing);
     void AppendText(const char* p, int n, Growth growth);
+    void AppendText(const Value& v, Growth growth) { AppendText(v.text, v.length, growth); }
     void AppendClosed(const Value& v, char closing);
     void InsertText(const char* p, int n, int pos);
+    void InsertText(const Value& v, int pos) { InsertText(v.text, v.length, pos); }
     void OverwriteText(const char* p, int n, int pos);
+    void OverwriteText(const Value& v, int pos) { OverwriteText(v.text, v.length, pos); }
     void ReplaceText(const char* p, int n, int pos);
+    void ReplaceText(const Value& v, int pos) { ReplaceText(v.text, v.length, pos); }
     void PlaceField(const FormattedField& field, int width, bool append);
 };
 

@@ -22,6 +22,8 @@ public:
     // Without a text the scanner walks an empty text.
     StringScanner();
     explicit StringScanner(const String& text);
+    // A temporary String would be gone before the scanner walks it.
+    StringScanner(String&&) = delete;
     // Walks its own copy of the NUL-terminated text.
     explicit StringScanner(const char* text);
     ~StringScanner();
@@ -30,6 +32,7 @@ public:
 
     // The text becomes that String, the cursor at its start.
     void SetText(const String& text);
+    void SetText(String&&) = delete;
     // The cursor back to the start of the text's current buffer.
     void Rewind();
 
@@ -102,6 +105,13 @@ private:
     const char* Start() const;
     const char* End() const;
     int Index() const;
+    // The first blank or the end from the cursor on.
+    const char* WordEnd() const;
+    // Steps over the character that ended a word or field, unless at the end.
+    void StepOverEnding();
+    // At the end: clears out and gives false. Otherwise fills out with the
+    // text from the cursor up to end, moves the cursor there and gives true.
+    bool TakeUpTo(String& out, const char* end);
     // Fills out with the n characters at piece by the doubling rule.
     static void Fill(String& out, const char* piece, int n);
 

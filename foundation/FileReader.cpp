@@ -1,0 +1,339 @@
+// Buffering, opening, positioning and the text reads of FileReader.
+#include "FileReader.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstring>
+
+namespace Tervalion {
+
+namespace {
+
+const int defaultBufferSize = 1024;
+
+// The six white-space characters of the POSIX locale.
+bool IsBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+char* NewBuffer(int size)
+{
+    return size > 0 ? new char[static_cast<size_t>(size)] : nullptr;
+}
+
+}  // namespace
+
+// ---- Construction ----
+
+FileReader::FileReader() : FileReader(defaultBufferSize) {}
+
+FileReader::FileReader(int size)
+    : buffer(NewBuffer(size)),
+      current(buffer),
+      end(buffer),
+      bufferSize(size > 0 ? size : 0),
+      block(0),
+      count(0),
+      lineNo(0),
+      lastBlock(false),
+      readError(false)
+{
+}
+
+FileReader::~FileReader()
+{
+    delete[] buffer;
+}
+
+void FileReader::SetBufferSize(int n)
+{
+    char* replacement = NewBuffer(n);
+    delete[] buffer;
+    buffer = replacement;
+    bufferSize = n > 0 ? n : 0;
+    current = end = buffer;
+    lastBlock = false;
+}
+
+// ---- Files ----
+
+bool FileReader::Open(const String& path)
+{
+    return Open(path.data);
+}
+
+bool FileReader::Open(const char* path)
+{
+    lineNo = 0;
+    // A flag left by an earlier failure must not make this attempt fail.
+    stream.clear();
+    stream.open(path, std::ios::in | std::ios::binary);
+    if (stream.fail() || stream.bad()) {
+        stream.clear();
+        return false;
+    }
+    readError = false;
+    LoadBlock(0);
+    return true;
+}
+
+void FileReader::Close()
+{
+    if (stream.is_open())
+        stream.close();
+    stream.clear();
+}
+
+bool FileReader::Exists(const String& path)
+{
+    return Exists(path.data);
+}
+
+bool FileReader::Exists(const char* path)
+{
+    struct stat status;
+    return stat(path, &status) == 0;
+}
+
+bool FileReader::Failed() const
+{
+    return readError;
+}
+
+// ---- Blocks and position ----
+
+// No byte is left: the buffer is used up and it holds the file's last block.
+bool FileReader::NoByteLeft() const
+{
+    return current >= end && lastBlock;
+}
+
+bool FileReader::AtEnd() const
+{
+    return NoByteLeft();
+}
+
+// Reads block index from the stream's current position into the buffer.
+void FileReader::LoadBlock(long long index)
+{
+    count = 0;
+    if (bufferSize > 0) {
+        stream.read(buffer, bufferSize);
+        count = static_cast<int>(stream.gcount());
+        if (stream.bad())
+            readError = true;
+    }
+    lastBlock = count < bufferSize || bufferSize == 0;
+    block = index;
+    current = buffer;
+    end = buffer + count;
+    // A short read sets the end-of-file and fail flags; later seeks need them clear.
+    stream.clear();
+}
+
+// Makes sure an unread byte is buffered, loading the next block when the
+// buffer is used up and the file goes on; false at the end of the file.
+bool FileReader::Refill()
+{
+    if (current < end)
+        return true;
+    if (lastBlock)
+        return false;
+    LoadBlock(block + 1);
+    return current < end;
+}
+
+// Puts the reader on byte pos, loading its block unless it is the buffered one.
+bool FileReader::MoveTo(long long pos)
+{
+    if (pos < 0 || bufferSize <= 0)
+        return false;
+    long long b = pos / bufferSize;
+    if (b != block) {
+        stream.seekg(static_cast<std::streamoff>(b * bufferSize), std::ios::beg);
+        if (stream.fail() || stream.bad())
+            return false;
+        LoadBlock(b);
+    }
+    current = buffer + pos % bufferSize;
+    return true;
+}
+
+bool FileReader::Seek(int pos)
+{
+    return MoveTo(pos);
+}
+
+long long FileReader::Tell() const
+{
+    return block * bufferSize + (current - buffer);
+}
+
+int FileReader::GetLineNumber() const
+{
+    return lineNo;
+}
+
+// Appends n bytes (NULs included) to text, growing it by doubling: a text
+// whose capacity is at most its new length gets twice the new length.
+void FileReader::AppendBytes(String& text, const char* p, long long n)
+{
+    if (n <= 0)
+        return;
+    long long need = text.length + n;
+    if (text.capacity <= need) {
+        if (2 * need - 1 > INT_MAX)
+            String::ThrowAllocationError();
+        text.Reserve(static_cast<int>(2 * need - 1));
+    }
+    std::memcpy(text.data + text.length, p, static_cast<size_t>(n));
+    text.length = static_cast<int>(need);
+    text.data[text.length] = '\0';
+}
+
+// ---- Text reads ----
+
+void FileReader::SkipBlanks()
+{
+    while (Refill() && IsBlank(*current)) {
+        if (*current == '\n')
+            ++lineNo;
+        ++current;
+    }
+}
+
+bool FileReader::ReadNonBlankChar(char& ch)
+{
+    SkipBlanks();
+    if (!Refill())
+        return false;
+    ch = *current++;
+    return true;
+}
+
+bool FileReader::ReadWord(String& word)
+{
+    word.Clear();
+    SkipBlanks();
+    if (!Refill())
+        return false;
+    do {
+        char* p = current;
+        while (p < end && !IsBlank(*p))
+            ++p;
+        AppendBytes(word, current, p - current);
+        current = p;
+        if (p < end)
+            break;
+    } while (Refill());
+    return true;
+}
+
+void FileReader::SkipWords(unsigned int n)
+{
+    for (unsigned int i = 0; i < n; ++i) {
+        SkipBlanks();
+        while (Refill() && !IsBlank(*current))
+            ++current;
+        if (!Refill())
+            return;
+        if (*current == '\n')
+            ++lineNo;
+        ++current;
+    }
+}
+
+bool FileReader::ReadField(String& field, char delimiter)
+{
+    if (NoByteLeft())
+        return false;
+    field.Clear();
+    while (Refill()) {
+        char* p = current;
+        while (p < end && *p != delimiter && *p != '\n')
+            ++p;
+        AppendBytes(field, current, p - current);
+        if (p < end) {
+            if (*p == '\n')
+                ++lineNo;
+            current = p + 1;
+            return true;
+        }
+        current = end;
+    }
+    return true;
+}
+
+void FileReader::SkipPast(char ch, unsigned int n)
+{
+    for (unsigned int i = 0; i < n; ++i) {
+        for (;;) {
+            if (!Refill())
+                return;
+            char c = *current++;
+            if (c == '\n')
+                ++lineNo;
+            if (c == ch)
+                break;
+        }
+    }
+}
+
+bool FileReader::ReadLine(String& line)
+{
+    if (NoByteLeft())
+        return false;
+    line.Clear();
+    while (Refill()) {
+        char* found = static_cast<char*>(std::memchr(current, '\n', static_cast<size_t>(end - current)));
+        char* p = found ? found : end;
+        AppendBytes(line, current, p - current);
+        if (p < end) {
+            current = p + 1;
+            ++lineNo;
+            return true;
+        }
+        current = end;
+    }
+    return true;
+}
+
+bool FileReader::ReadNonBlankLine(String& line)
+{
+    line.Clear();
+    while (ReadLine(line)) {
+        for (int i = 0; i < line.length; ++i)
+            if (!IsBlank(line.data[i]))
+                return true;
+    }
+    return false;
+}
+
+FileReader& FileReader::operator>>(String& line)
+{
+    line.Clear();
+    if (!ReadLine(line))
+        line.Clear();
+    return *this;
+}
+
+void FileReader::SkipLines(unsigned int n)
+{
+    for (unsigned int i = 0; i < n; ++i) {
+        for (;;) {
+            if (!Refill())
+                return;
+            char* found = static_cast<char*>(std::memchr(current, '\n', static_cast<size_t>(end - current)));
+            if (found) {
+                current = found + 1;
+                ++lineNo;
+                break;
+            }
+            current = end;
+        }
+    }
+}
+
+}  // namespace Tervalion
