@@ -139,8 +139,12 @@ SyntheticReadWriter::SyntheticReadWriter(const String& quality, const String& re
       refSuffix(refSuffix),
       referenceMode(referenceMode),
       abiFormat(abiFormat),
-      fileBytes(0)
+      fileMode(0)
 {
+    const mode_t mask = umask(0);
+    umask(mask);
+    fileMode = 0666 & ~mask;
+
     // Started inside a project's "edit_dir/", the files go into the project's
     // other folders. Only a whole last component counts: "myedit_dir/" stays.
     String base = Directory::GetWorkingDirectory();
@@ -336,41 +340,39 @@ void SyntheticReadWriter::WritePoly(const String& path, const String& readName,
 void SyntheticReadWriter::BeginFile(const String& path)
 {
     // The temporary file is hidden, so that a listing of the folder that
-    // skips hidden names never takes a half-written file for a read.
+    // skips hidden names never takes a half-written file for a read. One left
+    // behind by an earlier run is removed; the new one is made afresh, never
+    // through a link.
     filePath = path;
     tempPath = Directory::GetDirPart(path) + "." + Directory::GetBaseName(path) + ".tmp";
-    fileBytes = 0;
-    if (!writer.Open(tempPath))
+    unlink(tempPath.data);
+    if (!writer.OpenExclusive(tempPath))
         FailFile();
 }
 
 void SyntheticReadWriter::Put(const char* bytes, int count)
 {
     writer.WriteBytes(bytes, count);
-    fileBytes += count;
 }
 
 void SyntheticReadWriter::Put(const String& text)
 {
-    Put(text.data, text.length);
+    writer.WriteBytes(text.data, text.length);
 }
 
 void SyntheticReadWriter::EndFile()
 {
-    // The writer reports no failed write or close; the file's size shows
-    // whether every byte handed to it arrived.
-    writer.Close();
-    struct stat status;
-    if (stat(tempPath.data, &status) != 0 || !S_ISREG(status.st_mode)
-        || static_cast<long long>(status.st_size) != fileBytes)
+    if (!writer.Close())
         FailFile();
-    if (std::rename(tempPath.data, filePath.data) != 0)
+    // The temporary file was made for its owner only; the finished file gets
+    // the mode that a newly created file has.
+    if (chmod(tempPath.data, fileMode) != 0 || std::rename(tempPath.data, filePath.data) != 0)
         FailFile();
 }
 
 void SyntheticReadWriter::FailFile()
 {
-    writer.Close();
+    static_cast<void>(writer.Close());
     unlink(tempPath.data);
     std::cerr << "\nERROR: can not write file " << filePath << "\n";
     throw 1;

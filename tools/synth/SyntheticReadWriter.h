@@ -74,7 +74,7 @@ private:
     bool abiFormat;                    // "-abi": ABIF chromatograms in place of SCF
     Tervalion::String filePath;        // the file being written
     Tervalion::String tempPath;        // its temporary file
-    long long fileBytes;               // bytes handed to the writer for it
+    unsigned int fileMode;             // mode of a finished file: 0666 less the umask
 };
 
 }  // namespace Mimetrace

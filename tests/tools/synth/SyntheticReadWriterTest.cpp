@@ -117,6 +117,12 @@ TEST_F(MimetraceOutput, ScfPhdAndPolyFilesOfTheSample)
     EXPECT_EQ(Listing(project / "chromat_dir"), (Names{"empty.scf", "seq1.scf"}));
     EXPECT_EQ(Listing(project / "phd_dir"), (Names{"empty.phd.1", "seq1.phd.1"}));
     EXPECT_EQ(Listing(project / "poly_dir"), (Names{"empty.poly", "seq1.poly"}));
+    // The files have the mode of any newly created file.
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat status;
+    ASSERT_EQ(stat((project / "phd_dir/seq1.phd.1").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
 }
 
 TEST_F(MimetraceOutput, AbifChromatogramsOfTheSample)
@@ -237,6 +243,7 @@ TEST_F(MimetraceOutput, InsideEditDirTheProjectFoldersAreUsed)
 TEST_F(MimetraceOutput, EditDirIsCutOnlyAsAWholeFolderName)
 {
     MakeFolders(project.Path());
+    MakeDir(project / "myedit_dir");
     MakeFolders(project / "myedit_dir");
     UseSample();
     ASSERT_EQ(Mimetrace({"../in.fasta"}, project / "myedit_dir").status, 0);
