@@ -1,7 +1,5 @@
 #include "FastaReader.h"
 
-#include <sys/stat.h>
-
 #include "StringScanner.h"
 
 using Tervalion::String;
@@ -12,15 +10,23 @@ FastaReader::FastaReader() : pending(false), atEnd(false) {}
 
 bool FastaReader::Open(const String& path)
 {
-    // A folder opens as a stream on this system but yields no bytes, which
-    // would pass for an empty input; it is no FASTA file.
-    struct stat status;
-    if (stat(path.data, &status) == 0 && S_ISDIR(status.st_mode))
-        return false;
     pending = false;
     atEnd = false;
     pendingName.Clear();
-    return reader.Open(path);
+    if (!reader.Open(path))
+        return false;
+    // A folder, among others, opens but fails at its first read; it must not
+    // pass for an empty input.
+    if (reader.Failed()) {
+        reader.Close();
+        return false;
+    }
+    return true;
+}
+
+bool FastaReader::Failed() const
+{
+    return reader.Failed();
 }
 
 void FastaReader::Close()
@@ -48,7 +54,8 @@ bool FastaReader::NextRecord(String& name, String& text)
         pending = true;
     }
     atEnd = true;
-    if (!pending)
+    // After a read error the pending record may lack its end.
+    if (!pending || reader.Failed())
         return false;
     pending = false;
     name = pendingName;

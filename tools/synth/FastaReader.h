@@ -15,7 +15,7 @@ public:
     FastaReader& operator=(const FastaReader&) = delete;
 
     // Opening and closing.
-    // Opens the file for reading; false when it cannot be opened or is a folder.
+    // Opens the file for reading; false when it cannot be opened or read.
     [[nodiscard]] bool Open(const Tervalion::String& path);
     void Close();
 
@@ -23,8 +23,11 @@ public:
     // The next record: name becomes the first word after its header's '>'
     // (empty when there is none) and text its lines joined without
     // separators; lines before the first header belong to the first record.
-    // False when no record is left (a file without a header has none).
+    // False when no record is left (a file without a header has none) or
+    // the file could not be read to its end.
     [[nodiscard]] bool NextRecord(Tervalion::String& name, Tervalion::String& text);
+    // True when reading the file failed before its end.
+    bool Failed() const;
 
 private:
     // Whether line is a header; when it is, name receives its name.

@@ -171,6 +171,10 @@ int MimetraceApp::Generate()
         return 1;
     }
     fasta.Close();
+    if (fasta.Failed()) {
+        std::cerr << "\nERROR: can not open file " << fastaPath << std::endl;
+        return 1;
+    }
     std::cout << std::endl;
     return status;
 }
