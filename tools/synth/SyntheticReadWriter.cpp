@@ -248,14 +248,14 @@ void SyntheticReadWriter::WriteScf(const String& path, const std::string& letter
     PutInt32(&header[4], static_cast<std::uint32_t>(samples));
 
     BeginFile(path);
-    Put(reinterpret_cast<const char*>(header.data()), ScfHeaderSize);
+    writer.WriteBytes(header.data(), ScfHeaderSize);
     // Point by point: the values of A, C, G and T of each sample.
     std::vector<unsigned char> block(static_cast<std::size_t>(SamplesPerBlock) * 8);
     for (long long first = 0; first < samples; first += SamplesPerBlock) {
         const int count = static_cast<int>(std::min<long long>(SamplesPerBlock, samples - first));
         for (int channel = 0; channel < 4; ++channel)
             LaySamples(letters, channel, first, count, block.data() + 2 * channel, 8);
-        Put(reinterpret_cast<const char*>(block.data()), count * 8);
+        writer.WriteBytes(block.data(), count * 8);
     }
     EndFile();
 }
@@ -272,14 +272,14 @@ void SyntheticReadWriter::WriteAbif(const String& path, const std::string& lette
     }
 
     BeginFile(path);
-    Put(reinterpret_cast<const char*>(header.data()), AbiHeaderSize);
+    writer.WriteBytes(header.data(), AbiHeaderSize);
     // Channel by channel, the data of DATA 9, 10, 11 and 12.
     std::vector<unsigned char> block(static_cast<std::size_t>(SamplesPerBlock) * 2);
     for (int channel = 0; channel < 4; ++channel) {
         for (long long first = 0; first < samples; first += SamplesPerBlock) {
             const int count = static_cast<int>(std::min<long long>(SamplesPerBlock, samples - first));
             LaySamples(letters, channel, first, count, block.data(), 2);
-            Put(reinterpret_cast<const char*>(block.data()), count * 2);
+            writer.WriteBytes(block.data(), count * 2);
         }
     }
     EndFile();
@@ -301,7 +301,7 @@ void SyntheticReadWriter::WritePhd(const String& path, const String& readName,
     text.Append("\nCHEM: unknown\nDYE: unknown\nEND_COMMENT\n\nBEGIN_DNA\n");
 
     BeginFile(path);
-    Put(text);
+    writer.Write(text);
     String line;
     for (std::size_t i = 0; i < letters.size(); ++i) {
         line.Assign(letters[i]);
@@ -310,9 +310,9 @@ void SyntheticReadWriter::WritePhd(const String& path, const String& readName,
         line.Append(' ');
         line.Append(std::to_string(PeakPosition(i)).c_str());
         line.Append('\n');
-        Put(line);
+        writer.Write(line);
     }
-    Put(String("END_DNA\nEND_SEQUENCE"));
+    writer.Write("END_DNA\nEND_SEQUENCE");
     EndFile();
 }
 
@@ -323,7 +323,7 @@ void SyntheticReadWriter::WritePoly(const String& path, const String& readName,
         "60000 0 0 0\n", "0 60000 0 0\n", "0 0 60000 0\n", "0 0 0 60000\n", "0 0 0 0\n"};
 
     BeginFile(path);
-    Put(readName + " 1 1 1 1 1\n");
+    writer.Write(readName + " 1 1 1 1 1\n");
     String line;
     for (std::size_t i = 0; i < letters.size(); ++i) {
         const int channel = ChannelOf(letters[i]);
@@ -332,7 +332,7 @@ void SyntheticReadWriter::WritePoly(const String& path, const String& readName,
         line.Append(std::to_string(PeakPosition(i)).c_str());
         line.Append(" 300000 1 N  -1  -1 -1 ");
         line.Append(Amplitudes[channel < 0 ? 4 : channel]);
-        Put(line);
+        writer.Write(line);
     }
     EndFile();
 }
@@ -348,16 +348,6 @@ void SyntheticReadWriter::BeginFile(const String& path)
     unlink(tempPath.data);
     if (!writer.OpenExclusive(tempPath))
         FailFile();
-}
-
-void SyntheticReadWriter::Put(const char* bytes, int count)
-{
-    writer.WriteBytes(bytes, count);
-}
-
-void SyntheticReadWriter::Put(const String& text)
-{
-    writer.WriteBytes(text.data, text.length);
 }
 
 void SyntheticReadWriter::EndFile()

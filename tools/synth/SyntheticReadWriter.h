@@ -31,11 +31,6 @@ public:
     // there before stays as it was.
     [[nodiscard]] bool WriteSequence(const Tervalion::String& name, const Tervalion::String& text);
 
-    // The resolved folders, each ending in '/'.
-    const Tervalion::String& GetChromatDir() const { return chromatDir; }
-    const Tervalion::String& GetPhdDir() const { return phdDir; }
-    const Tervalion::String& GetPolyDir() const { return polyDir; }
-
     // The most letters a record may have: beyond it an offset or a count of
     // its chromatogram would not fit a 32-bit field.
     static long long MaxLetters();
@@ -59,8 +54,6 @@ private:
     // Output through a complete temporary file beside path, renamed into
     // place by EndFile; both throw the integer 1 after "can not write file".
     void BeginFile(const Tervalion::String& path);
-    void Put(const char* bytes, int count);
-    void Put(const Tervalion::String& text);
     void EndFile();
     [[noreturn]] void FailFile();
 
