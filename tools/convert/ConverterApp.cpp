@@ -1,0 +1,93 @@
+#include "ConverterApp.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "ConverterSettings.h"
+#include "TraceConverter.h"
+
+namespace Corvane {
+
+namespace {
+
+const std::string kRule(62, '-');
+
+bool HasWord(const std::vector<String>& words, std::initializer_list<const char*> wanted)
+{
+    for (const String& word : words) {
+        for (const char* w : wanted) {
+            if (std::string(word.data) == w)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Runs on SIGSEGV or SIGBUS: only async-signal-safe calls, then the signal's
+// number as exit status.
+extern "C" void OnFatalSignal(int signalNumber)
+{
+    static const std::string banner = "\n" + std::string(68, '-') +
+                                      "\n A critical error has occurred." + std::string(37, ' ') +
+                                      "\n" + std::string(68, '-') + "\n\n";
+    ssize_t written = write(STDERR_FILENO, banner.data(), banner.size());
+    (void)written;
+    _exit(signalNumber);
+}
+
+}  // namespace
+
+ConverterApp::ConverterApp()
+{
+    std::signal(SIGSEGV, OnFatalSignal);
+    std::signal(SIGBUS, OnFatalSignal);
+}
+
+int ConverterApp::Run(int argc, const char* const argv[])
+{
+    ConverterSettings settings;
+    std::cerr << "\nCORVANE   Version " << settings.version << "\n";
+
+    std::vector<String> words;
+    for (int i = 1; i < argc; ++i)
+        words.emplace_back(argv[i]);
+
+    if (HasWord(words, {"-version", "--version"})) {
+        std::cerr << "Build " << settings.buildStamp << "\n\n";
+        std::cerr.flush();
+        std::exit(0);
+    }
+    std::cerr << kRule << "\n";
+    if (HasWord(words, {"-h", "-help", "--help"})) {
+        PrintHelp();
+        std::cerr.flush();
+        std::exit(0);
+    }
+
+    settings.ReadRcFile();
+    settings.ParseFlags(words, "COMMAND LINE");
+
+    TraceConverter converter(settings);
+    converter.SetUpDirectories();
+    return converter.ConvertTraces() ? 0 : 1;
+}
+
+void ConverterApp::PrintHelp()
+{
+    std::cerr << " flag               function\n"
+                 " ---------------    ----------------------------\n"
+                 " -dir       (-d)    set the data directory\n"
+                 " -help      (-h)    print this information\n"
+                 " -list      (-l)    set the chromat list file\n"
+                 " -overwrite (-o)    overwrite existing files\n"
+                 " -nostrip   (-s)    leave extensions intact\n"
+                 " -version           print Corvane version\n"
+              << kRule << "\n\n";
+}
+
+}  // namespace Corvane

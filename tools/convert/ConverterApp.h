@@ -1,0 +1,22 @@
+// The converter's start-up: banner, version and help texts, the rc file and
+// the flags, then the conversion run.
+#pragma once
+
+namespace Corvane {
+
+class ConverterApp {
+public:
+    // Installs the handler of SIGSEGV and SIGBUS.
+    ConverterApp();
+
+    // Runs the program on its arguments (argv[0] is not looked at) and gives
+    // the exit status: 0, or 1 when an output file could not be written. Ends
+    // the process with status 0 after the version or help text; exceptions
+    // (parse errors, the integer 1 of a failed folder or list) pass to main.
+    int Run(int argc, const char* const argv[]);
+
+    // The help text on standard error.
+    static void PrintHelp();
+};
+
+}  // namespace Corvane

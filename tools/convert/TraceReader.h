@@ -1,0 +1,96 @@
+// Reads one chromatogram: SCF (versions 1, 2 and 3, one- or two-byte samples)
+// or ABIF (at the start of the file or behind a 128-byte prefix), either one
+// possibly gzip-compressed. It yields the four trace channels A, C, G, T, the
+// called letters with their qualities and peak positions, and the name of the
+// base-calling method.
+//
+// Nothing in a file is trusted: every count and offset is checked against the
+// file's size in 64-bit arithmetic, and a trace that does not fit its file, or
+// whose peaks lie outside the trace, is refused as a whole. The reader prints
+// nothing; Open's result is its only report.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "FileReader.h"
+#include "String.h"
+#include "Vector.h"
+
+namespace Corvane {
+
+using Tervalion::String;
+
+class TraceReader : public Tervalion::FileReader {
+public:
+    static constexpr int kChannels = 4;   // A, C, G, T in this order
+
+    // Nothing read yet: no samples, no calls, no call method.
+    TraceReader();
+    ~TraceReader();
+    TraceReader(const TraceReader&) = delete;
+    TraceReader& operator=(const TraceReader&) = delete;
+
+    // ---- Reading (once per reader) ----
+    // Reads the whole trace at path and closes the file; true when it was
+    // read. A path ending in ".gz" (longer than that) names a compressed file
+    // and loses its ".gz"; a missing path whose ".gz" form exists is read
+    // compressed with the path left as it is. Fails for a missing file, an
+    // unknown format, a failed decompression or a malformed trace.
+    [[nodiscard]] bool Open(String& path);
+
+    // ---- Results (after a successful Open) ----
+    // New copies of the channels A, C, G, T (sampleCount values each, freed by
+    // the caller with delete[]) and the sample count.
+    void GetTraces(std::uint16_t* out[kChannels], std::uint32_t& count) const;
+    // False, outputs untouched, without calls. Otherwise letters and peaks
+    // (baseCount + 1 entries, the last one sampleCount) are filled; qualities
+    // too, and true, when some quality (as a signed byte) exceeds 9; else
+    // qualities stays untouched and the result is false.
+    [[nodiscard]] bool GetBases(String& letters, String& qualityBytes,
+                                Tervalion::Vector<long>& peakList) const;
+
+    // ---- The format readers behind Open; false for a malformed trace ----
+    [[nodiscard]] bool ReadScf();
+    [[nodiscard]] bool ReadAbif(std::uint32_t base);   // base: 0, or 128 behind a prefix
+
+    // ---- The trace as read; the converter reads callMethod directly ----
+    std::uint32_t sampleCount = 0;                       // samples per channel
+    std::vector<std::uint16_t> channels[kChannels];      // A, C, G, T
+    std::uint32_t baseCount = 0;                         // number of calls
+    std::vector<char> bases;                             // letters as stored
+    std::vector<unsigned char> qualities;                // one per call
+    std::vector<std::uint32_t> peaks;                    // baseCount + 1, last == sampleCount
+    String tempPath;                                     // decompressed copy, only during Open
+    String callMethod;                                   // empty when the file names none
+
+    // Big-endian integers from raw bytes.
+    static std::uint32_t BigEndian32(const unsigned char* bytes);
+    static std::uint16_t BigEndian16(const unsigned char* bytes);
+
+private:
+    struct AbifEntry;
+    struct AbifEntries;
+
+    bool ReadFile(const String& path);
+    bool ReadFormat();
+    bool Decompress(const String& compressed);
+    void RemoveTemporaryFile();
+    bool ReadScfSamples(std::uint32_t offset, bool version3, bool oneByte);
+    bool ReadScfBases(std::uint32_t offset, bool version3);
+    void ReadScfCallMethod(std::uint32_t offset);
+    bool ReadAbifDirectory(std::uint32_t base, AbifEntries& entries);
+    bool ReadAbifCalls(std::uint32_t base, const AbifEntries& entries);
+    bool ReadAbifData(std::uint32_t base, const AbifEntry& entry, std::uint64_t width,
+                      std::vector<unsigned char>& out);
+    // Whether size bytes from offset lie inside the file.
+    bool Fits(std::uint64_t offset, std::uint64_t size) const;
+    // Exactly size bytes from offset; false when they are not all in the file.
+    bool ReadExactly(std::uint64_t offset, void* out, std::uint64_t size);
+    bool PeaksInsideTrace() const;
+
+    std::uint64_t fileSize = 0;     // size of the file being read
+    bool tempCreated = false;       // tempPath names a file this reader made
+};
+
+}  // namespace Corvane
