@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,18 +30,38 @@ std::string Expected(const std::string& name)
     return ReadFile(TestSupport::TestData() + "/synth/expected/" + name);
 }
 
+// Whether text has the form of a ctime date without its newline, such as
+// "Mon Dec  1 07:08:09 2026".
+bool IsCTimeText(const std::string& text)
+{
+    const std::string form = "Aaa Aaa _9 99:99:99 9999";
+    if (text.size() != form.size())
+        return false;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool fits = form[i] == 'A' ? std::isupper(c) != 0
+                          : form[i] == 'a' ? std::islower(c) != 0
+                          : form[i] == '9' ? std::isdigit(c) != 0
+                          : form[i] == '_' ? c == ' ' || std::isdigit(c) != 0
+                                           : c == static_cast<unsigned char>(form[i]);
+        if (!fits)
+            return false;
+    }
+    return true;
+}
+
 // The PHD text with its TIME line, which must hold a ctime date, replaced by
 // the placeholder of the fixtures.
 std::string MaskTime(const std::string& phd)
 {
-    static const std::regex timeLine("\nTIME: [A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] "
-                                     "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}\n");
-    std::smatch match;
-    if (!std::regex_search(phd, match, timeLine)) {
-        ADD_FAILURE() << "no TIME line in\n" << phd;
+    const std::string key = "\nTIME: ";
+    const std::size_t start = phd.find(key);
+    const std::size_t end = start == std::string::npos ? start : phd.find('\n', start + 1);
+    if (end == std::string::npos || !IsCTimeText(phd.substr(start + key.size(), end - start - key.size()))) {
+        ADD_FAILURE() << "no TIME line with a date in\n" << phd;
         return phd;
     }
-    return match.prefix().str() + "\nTIME: @TIME@\n" + match.suffix().str();
+    return phd.substr(0, start) + "\nTIME: @TIME@" + phd.substr(end);
 }
 
 // The names in a folder, hidden ones included, without "." and "..".
