@@ -12,13 +12,6 @@ namespace Corvane {
 
 namespace {
 
-// The called letter as the PHD file shows it: a byte that is no visible
-// character would break the line into the wrong number of words.
-char WrittenLetter(char letter) {
-    const unsigned char byte = static_cast<unsigned char>(letter);
-    return byte > ' ' && byte < 0x7f ? letter : 'N';
-}
-
 void AppendNumber(std::string& text, long value) {
     text += std::to_string(value);
 }
@@ -40,7 +33,7 @@ bool TraceConverter::WritePolyFile(const String& readName, std::uint16_t* const 
     std::string line;
     for (std::size_t b = 0; b < callCount; ++b) {
         line.clear();
-        line += WrittenLetter(letters.data[b]);
+        line += ShownLetter(letters.data[b]);
         line += ' ';
         AppendNumber(line, peakArray[b]);
         line += ' ';
