@@ -118,6 +118,18 @@ TEST_F(DirectoryListing, SortsAndClassifies)
     EXPECT_EQ(listing.subdirectories, WithLocked({"sub", "tosub"}));
 }
 
+// Names sort by unsigned byte value, a name before every longer one that
+// begins with it.
+TEST(DirectoryTest, ListingOrderIsByUnsignedBytes)
+{
+    TempDir dir;
+    for (const char* name : {"\xe9t\xe9", "z", "ab", "a", "B", "a b"})
+        TestSupport::WriteFile(dir / name, "");
+    const Directory listing(dir.Path().c_str());
+    EXPECT_EQ(listing.files, (Names{"B", "a", "a b", "ab", "z", "\xe9t\xe9"}));
+    EXPECT_TRUE(listing.subdirectories.empty());
+}
+
 TEST_F(DirectoryListing, HiddenEntries)
 {
     Directory listing(dir.Path().c_str());
