@@ -118,6 +118,18 @@ TEST_F(DirectoryListing, SortsAndClassifies)
     EXPECT_EQ(listing.subdirectories, WithLocked({"sub", "tosub"}));
 }
 
+// Names sort by unsigned byte value, a name before every longer one that
+// begins with it.
+TEST(DirectoryTest, ListingOrderIsByUnsignedBytes)
+{
+    TempDir dir;
+    for (const char* name : {"\xe9t\xe9", "z", "ab", "a", "B", "a b"})
+        TestSupport::WriteFile(dir / name, "");
+    const Directory listing(dir.Path().c_str());
+    EXPECT_EQ(listing.files, (Names{"B", "a", "a b", "ab", "z", "\xe9t\xe9"}));
+    EXPECT_TRUE(listing.subdirectories.empty());
+}
+
 TEST_F(DirectoryListing, HiddenEntries)
 {
     Directory listing(dir.Path().c_str());
@@ -134,6 +146,7 @@ TEST_F(DirectoryListing, UnopenableFolderKeepsTheLists)
     EXPECT_FALSE(listing.Read((dir / "missing").c_str(), false));
     EXPECT_FALSE(listing.Read((dir / "b.ace").c_str(), false));
     EXPECT_EQ(listing.files, (Names{"A.ace", "b.ace"}));
+    EXPECT_EQ(listing.subdirectories, WithLocked({"sub", "tosub"}));
 
     const Directory missing((dir / "missing").c_str());
     EXPECT_TRUE(missing.files.empty());
@@ -283,6 +296,29 @@ TEST(DirectoryTest, LongWorkingDirectory)
     const std::string real = RealWorkingFolder();
     ASSERT_GT(real.size(), 1024u);
     EXPECT_EQ(Text(Directory::GetWorkingDirectory()), real + "/");
+}
+
+// A current folder that the system cannot name (it was removed) gives a
+// warning with the error number and "/".
+TEST(DirectoryTest, WorkingDirectoryTheSystemCannotName)
+{
+    SavedVariable pwd("PWD");
+    TempDir dir;
+    TestSupport::MakeDir(dir / "gone");
+    WorkingFolder inside(dir / "gone");
+    ASSERT_EQ(rmdir((dir / "gone").c_str()), 0);
+    unsetenv("PWD");
+    testing::internal::CaptureStderr();
+    const String folder = Directory::GetWorkingDirectory();
+    const std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Text(folder), "/");
+    EXPECT_EQ(warning, "Warning: getpwd failed: " + std::to_string(ENOENT) + "\n");
+
+    // A PWD that still names the removed folder is not taken either.
+    setenv("PWD", (dir / "gone").c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Text(Directory::GetWorkingDirectory()), "/");
+    testing::internal::GetCapturedStderr();
 }
 
 TEST(DirectoryTest, PathHelpers)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "StringTesting.h"
 
@@ -162,6 +163,18 @@ TEST(StringScannerTest, Lines)
     EXPECT_EQ(line.length, 0);
 }
 
+TEST(StringScannerTest, CarriageReturnStaysInTheLine)
+{
+    StringScanner scanner("x\r\ny");
+    String line;
+    ASSERT_TRUE(scanner.NextLine(line));
+    EXPECT_EQ(Text(line), "x\r");
+    EXPECT_EQ(Position(scanner), 3);
+    ASSERT_TRUE(scanner.NextLine(line));
+    EXPECT_EQ(Text(line), "y");
+    EXPECT_FALSE(scanner.NextLine(line));
+}
+
 TEST(StringScannerTest, CursorMoves)
 {
     StringScanner scanner("abc");
@@ -313,6 +326,64 @@ TEST(StringScannerTest, TargetsGrowByDoubling)
     ASSERT_TRUE(scanner.NextWord(word));   // 10 characters: capacity 10 is not larger
     EXPECT_EQ(Text(word), "gammadelta");
     EXPECT_EQ(word.capacity, 20);
+}
+
+// Every operation that fills a target uses the doubling rule, and a target
+// cleared at the end keeps its buffer.
+TEST(StringScannerTest, EveryFillingOperationDoubles)
+{
+    struct Case {
+        const char* name;
+        bool (*take)(StringScanner&, String&);
+        const char* piece;   // what a fresh scanner on the text gives
+    };
+    const Case cases[] = {
+        {"NextWord", [](StringScanner& s, String& out) { return s.NextWord(out); }, "abc"},
+        {"NextField", [](StringScanner& s, String& out) { return s.NextField(out, 'd'); }, "abc "},
+        {"NextChars", [](StringScanner& s, String& out) { return s.NextChars(out, 5); }, "abc d"},
+        {"NextLine", [](StringScanner& s, String& out) { return s.NextLine(out); }, "abc def"},
+        {"TakeRest", [](StringScanner& s, String& out) { return s.TakeRest(out); }, "abc def\nx"},
+        {"NextWrappedLine", [](StringScanner& s, String& out) { return s.NextWrappedLine(out, 5); },
+         "abc "},
+        {"GetConsumed",
+         [](StringScanner& s, String& out) {
+             s.MoveForward(4);
+             s.GetConsumed(out);
+             return true;
+         },
+         "abc "},
+    };
+    for (const Case& c : cases) {
+        StringScanner scanner("abc def\nx");
+        String out;
+        ASSERT_TRUE(c.take(scanner, out)) << c.name;
+        EXPECT_EQ(Text(out), c.piece) << c.name;
+        const int n = static_cast<int>(std::string(c.piece).size());
+        EXPECT_EQ(out.capacity, 2 * n) << c.name;
+
+        // A target larger than the piece keeps its buffer.
+        String big(40);
+        const char* buffer = big.data;
+        StringScanner again("abc def\nx");
+        ASSERT_TRUE(c.take(again, big)) << c.name;
+        EXPECT_EQ(big.data, buffer) << c.name;
+        EXPECT_EQ(big.capacity, 41) << c.name;
+    }
+
+    // At the end the target is cleared, its buffer kept.
+    StringScanner done("");
+    String out(7);
+    out.Assign("old");
+    const char* buffer = out.data;
+    EXPECT_FALSE(done.NextWord(out));
+    EXPECT_FALSE(done.NextField(out, ','));
+    EXPECT_FALSE(done.NextChars(out, 2));
+    EXPECT_FALSE(done.NextLine(out));
+    EXPECT_FALSE(done.TakeRest(out));
+    EXPECT_FALSE(done.NextWrappedLine(out, 3));
+    EXPECT_EQ(out.length, 0);
+    EXPECT_EQ(out.data, buffer);
+    EXPECT_EQ(out.capacity, 8);
 }
 
 TEST(StringScannerTest, OwnedCopyAndSetText)
