@@ -392,3 +392,24 @@ TEST_F(MimetraceOutput, CorvaneReadsTheChromatogramsAsTracesWithoutCalls)
     GTEST_SKIP() << "corvane is not built";
 #endif
 }
+
+TEST(SyntheticReadWriterTest, BaseFolderLeavesAnEditDir)
+{
+    struct Case {
+        const char* working;
+        const char* base;
+    };
+    const Case cases[] = {
+        {"/p/edit_dir/", "/p/"},
+        {"/edit_dir/", "/"},
+        {"p/edit_dir/", "p/"},
+        // Only a whole last folder name counts; "edit_dir/" alone has nothing above it.
+        {"/p/myedit_dir/", "/p/myedit_dir/"},
+        {"edit_dir/", "edit_dir/"},
+        {"/p/edit_dir/x/", "/p/edit_dir/x/"},
+        {"/", "/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(SyntheticReadWriter::BaseFolder(Tervalion::String(c.working)).data), c.base)
+            << c.working;
+}
