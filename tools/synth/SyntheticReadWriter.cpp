@@ -145,14 +145,21 @@ SyntheticReadWriter::SyntheticReadWriter(const String& quality, const String& re
     umask(mask);
     fileMode = 0666 & ~mask;
 
-    // Started inside a project's "edit_dir/", the files go into the project's
-    // other folders. Only a whole last component counts: "myedit_dir/" stays.
-    String base = Directory::GetWorkingDirectory();
-    if (base.EndsWith("/edit_dir/"))
-        base.DropLast(9);
+    const String base = BaseFolder(Directory::GetWorkingDirectory());
     chromatDir = ResolveFolder(base, "chromat_dir/");
     phdDir = ResolveFolder(base, "phd_dir/");
     polyDir = ResolveFolder(base, "poly_dir/");
+}
+
+String SyntheticReadWriter::BaseFolder(const String& workingFolder)
+{
+    // Started inside a project's "edit_dir/", the files go into the project's
+    // other folders. Only a whole last component counts: "myedit_dir/" stays,
+    // while "/edit_dir/" at the top of the tree becomes "/".
+    String base = workingFolder;
+    if (base.EndsWith("/edit_dir/") || std::strcmp(base.data, "/edit_dir/") == 0)
+        base.DropLast(9);
+    return base;
 }
 
 String SyntheticReadWriter::ResolveFolder(const String& base, const char* name)

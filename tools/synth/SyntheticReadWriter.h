@@ -15,8 +15,8 @@ namespace Mimetrace {
 class SyntheticReadWriter {
 public:
     // Stores the settings and resolves the three output folders below the
-    // working folder (a folder that fails its check is replaced by the
-    // working folder itself). Writes nothing.
+    // base folder (a folder that fails its check is replaced by the base
+    // folder itself). Writes nothing.
     SyntheticReadWriter(const Tervalion::String& quality, const Tervalion::String& refSuffix,
                         bool referenceMode, bool abiFormat);
     SyntheticReadWriter(const SyntheticReadWriter&) = delete;
@@ -34,6 +34,10 @@ public:
     // The most letters a record may have: beyond it an offset or a count of
     // its chromatogram would not fit a 32-bit field.
     static long long MaxLetters();
+
+    // The folder that holds the output folders: the working folder, or, when
+    // its last component is "edit_dir", the project folder above it.
+    static Tervalion::String BaseFolder(const Tervalion::String& workingFolder);
 
 private:
     // The folder below base, or base itself when the folder fails its check.

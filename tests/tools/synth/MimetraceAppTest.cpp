@@ -78,6 +78,7 @@ TEST_F(MimetraceCommandLine, UsageAndVersion)
         {{"-help"}, 0, Usage},
         {{"--help"}, 0, Usage},
         {{"-h", "in.fasta"}, 0, Usage},
+        {{"-v", "in.fasta", "-x"}, 0, Version},
         {{"-v"}, 0, Version},
         {{"-version"}, 0, Version},
         {{"--version"}, 0, Version},
@@ -102,6 +103,7 @@ TEST_F(MimetraceCommandLine, ErrorsEndWithStatusOneAndWriteNothing)
         // Only the first argument is a help or version word.
         {{"in.fasta", "-h"}, "\nERROR: invalid command line argument -h\n\n"},
         {{"in.fasta", "-v"}, "\nERROR: invalid command line argument -v\n\n"},
+        {{"in.fasta", "-abi", "--version"}, "\nERROR: invalid command line argument --version\n\n"},
         // The first argument is always the file name.
         {{"-q", "30"}, "\nERROR: invalid command line argument 30\n\n"},
         {{"in.fasta", "-x"}, "\nERROR: invalid command line argument -x\n\n"},
@@ -114,6 +116,8 @@ TEST_F(MimetraceCommandLine, ErrorsEndWithStatusOneAndWriteNothing)
         {{"in.fasta", "-q", "abc"}, "\nERROR: invalid quality value abc\n\n"},
         {{"in.fasta", "-q"}, "\nERROR: invalid quality value \n\n"},
         {{"in.fasta", "-q", "-abi"}, "\nERROR: invalid quality value -abi\n\n"},
+        // A word after "-r" that begins with '-' is the next option.
+        {{"in.fasta", "-r", "-q"}, "\nERROR: invalid quality value \n\n"},
         {{"in.fasta", "-q", "59.5"}, "\nERROR: invalid quality value 59.5\n\n"},
         {{"in.fasta", "-q", ".5"}, "\nERROR: invalid quality value .5\n\n"},
         {{"in.fasta", "-q", "5e1"}, "\nERROR: invalid quality value 5e1\n\n"},
@@ -164,4 +168,14 @@ TEST(MimetraceAppTest, QualityWords)
     };
     for (const Case& c : cases)
         EXPECT_EQ(MimetraceApp::CheckQuality(String(c.word)), c.quality) << c.word;
+}
+
+TEST_F(MimetraceCommandLine, FileWithoutHeaderWritesNothing)
+{
+    WriteFile(project / "in.fasta", "ACGT\nAC\n");
+    const RunResult result = Mimetrace({"in.fasta"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "\n");
+    EXPECT_FALSE(WroteSomething());
 }

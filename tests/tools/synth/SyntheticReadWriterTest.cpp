@@ -192,6 +192,8 @@ TEST_F(MimetraceOutput, ReferenceReadOfTheFirstRecordOnly)
         // A later "-r" without a word keeps the suffix an earlier one gave.
         {{"in.fasta", "-r", "_x", "-r"}, "seq1_x", false},
         {{"in.fasta", "-r _y -q 30"}, "seq1_y", false},
+        {{"in.fasta", "-r", "", "-abi"}, "seq1.REF", true},
+        {{"in.fasta", "-r", "-q", "30"}, "seq1.REF", false},
     };
     for (const Case& c : cases) {
         const std::string args = ::testing::PrintToString(c.args);
@@ -208,7 +210,7 @@ TEST_F(MimetraceOutput, ReferenceReadOfTheFirstRecordOnly)
         std::string phd = Expected(c.abif ? "seq1.abif.phd.1" : "seq1.phd.1");
         phd.replace(phd.find("seq1"), 4, c.readName);
         phd.replace(phd.find("CHROMAT_FILE: seq1"), 18, "CHROMAT_FILE: " + c.readName);
-        if (c.args.back() == "-r _y -q 30")
+        if (c.args.back() == "-r _y -q 30" || c.args.back() == "30")
             for (std::size_t at = phd.find(" 59 "); at != std::string::npos; at = phd.find(" 59 ", at))
                 phd.replace(at, 4, " 30 ");
         EXPECT_EQ(MaskTime(In("phd_dir/" + c.readName + ".phd.1")), phd) << args;
@@ -391,4 +393,25 @@ TEST_F(MimetraceOutput, CorvaneReadsTheChromatogramsAsTracesWithoutCalls)
 #else
     GTEST_SKIP() << "corvane is not built";
 #endif
+}
+
+TEST(SyntheticReadWriterTest, BaseFolderLeavesAnEditDir)
+{
+    struct Case {
+        const char* working;
+        const char* base;
+    };
+    const Case cases[] = {
+        {"/p/edit_dir/", "/p/"},
+        {"/edit_dir/", "/"},
+        {"p/edit_dir/", "p/"},
+        // Only a whole last folder name counts; "edit_dir/" alone has nothing above it.
+        {"/p/myedit_dir/", "/p/myedit_dir/"},
+        {"edit_dir/", "edit_dir/"},
+        {"/p/edit_dir/x/", "/p/edit_dir/x/"},
+        {"/", "/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(SyntheticReadWriter::BaseFolder(Tervalion::String(c.working)).data), c.base)
+            << c.working;
 }
