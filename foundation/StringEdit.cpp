@@ -25,14 +25,20 @@ void CheckTailPosition(int pos, int length)
         String::ThrowPositionError();
 }
 
+// A position of a character of the text.
+void CheckInnerPosition(int pos, int length)
+{
+    if (pos < 0 || pos >= length)
+        String::ThrowPositionError();
+}
+
 }  // namespace
 
 // ---- Overwriting, replacing the tail, inserting ----
 
 void String::OverwriteText(const char* p, int n, int pos)
 {
-    if (pos < 0 || pos >= length)
-        ThrowPositionError();
+    CheckInnerPosition(pos, length);
     long long end = static_cast<long long>(pos) + n;
     OldBuffer old{end > length ? MakeRoom(end, Growth::Doubling, true) : nullptr};
     std::memmove(data + pos, p, static_cast<size_t>(n));
@@ -46,8 +52,11 @@ void String::Overwrite(const String& s, int pos) { OverwriteText(s.data, s.lengt
 void String::Overwrite(const char* s, int pos) { OverwriteText(Value(s), pos); }
 void String::Overwrite(char ch, int pos) { OverwriteText(Value(ch), pos); }
 
+// The counted forms test the position first, then the count.
+
 void String::Overwrite(const String& s, int pos, int n)
 {
+    CheckInnerPosition(pos, length);
     if (n < 0)
         ThrowParameterError();
     OverwriteText(s.data, n < s.length ? n : s.length, pos);
@@ -55,6 +64,7 @@ void String::Overwrite(const String& s, int pos, int n)
 
 void String::Overwrite(const char* s, int pos, int n)
 {
+    CheckInnerPosition(pos, length);
     if (n < 0)
         ThrowParameterError();
     Value v(s);

@@ -65,6 +65,11 @@ TEST(StringEdit, NegativeCountsAreParameterErrors)
     String s("abcdef");
     ExpectErrorUnchanged(s, kParameterError, [](String& t) { t.Overwrite("XYZ", 1, -1); });
     ExpectErrorUnchanged(s, kParameterError, [](String& t) { t.Overwrite(String("XYZ"), 1, -1); });
+    // The counted overwrite tests the position before the count.
+    ExpectErrorUnchanged(s, kPositionError, [](String& t) { t.Overwrite("XYZ", 6, -1); });
+    ExpectErrorUnchanged(s, kPositionError, [](String& t) { t.Overwrite(String("XYZ"), -1, -1); });
+    String empty;
+    ExpectErrorUnchanged(empty, kPositionError, [](String& t) { t.Overwrite("x", 0, -1); });
     ExpectErrorUnchanged(s, kParameterError, [](String& t) { t.AssignRepeated('x', -1); });
     ExpectErrorUnchanged(s, kParameterError, [](String& t) { t.Erase(1, -1); });
     ExpectErrorUnchanged(s, kParameterError, [](String& t) { t.Erase(-1, -1); });  // n before pos
