@@ -5,7 +5,6 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
-#include <string>
 
 #include "String.h"
 
@@ -253,21 +252,28 @@ void String::AssignHex(int value, int minDigits, bool withPrefix)
 {
     if (minDigits <= 0)
         minDigits = 1;
-    // Digits from the least significant end; any number of them.
-    std::string digits;
+    // The digits that the value needs, from the least significant end (at
+    // most eight); leading zeros make up the rest of minDigits. The size is
+    // known before anything is produced, so a count too large for a buffer
+    // fails at once.
+    char needed[8];
+    int count = 0;
     do {
-        digits += "0123456789ABCDEF"[value & 15];
+        needed[count++] = "0123456789ABCDEF"[value & 15];
         value /= 16;
-    } while (value != 0 || static_cast<int>(digits.size()) < minDigits);
-    long long total = static_cast<long long>(digits.size()) + (withPrefix ? 2 : 0);
+    } while (value != 0);
+    long long digits = count > minDigits ? count : minDigits;
+    long long total = digits + (withPrefix ? 2 : 0);
     OldBuffer old{MakeRoom(total, Growth::Doubling, false)};
     char* out = data;
     if (withPrefix) {
         *out++ = '0';
         *out++ = 'x';
     }
-    for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit)
-        *out++ = *digit;
+    std::memset(out, '0', static_cast<size_t>(digits - count));
+    out += digits - count;
+    while (count > 0)
+        *out++ = needed[--count];
     length = static_cast<int>(total);
     data[length] = '\0';
 }
