@@ -40,8 +40,11 @@ FieldFormat::FieldFormat(const char* spec)
             precision = ReadNumber(spec, i);
             break;
         case 'F':
+            // The character after F is the fill; an F at the very end takes
+            // the NUL after it, which means no fill.
+            fill = spec[i];
             if (spec[i] != '\0')
-                fill = spec[i++];
+                ++i;
             break;
         case 'J':
             if (spec[i] == 'R')

@@ -7,7 +7,7 @@ namespace Tervalion {
 // How the formatted String operations lay a value out in a field, read from a
 // short spec text from left to right (later letters override earlier ones):
 //   A<digits>  the column of a double's decimal point
-//   F<char>    the fill character (any character; "F" at the very end: none)
+//   F<char>    the fill character (any character; "F" at the very end: no fill)
 //   JR, JC     right justification, centring ("J" and any other character: no change)
 //   P<digits>  characters kept after a double's decimal point (0 keeps all)
 //   R          round a double at the precision before cutting

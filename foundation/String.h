@@ -181,7 +181,7 @@ public:
     void Overwrite(const char* s, int pos);                 //   the end; position error unless 0 <= pos < length
     void Overwrite(char ch, int pos);
     void Overwrite(const String& s, int pos, int n);        // the first min(n, length of s) characters;
-    void Overwrite(const char* s, int pos, int n);          //   n < 0: parameter error
+    void Overwrite(const char* s, int pos, int n);          //   then n < 0: parameter error
     void ReplaceFrom(const String& s, int pos);             // first pos characters, then the value;
     void ReplaceFrom(const char* s, int pos);               //   position error unless 0 <= pos <= length
     void ReplaceFrom(char ch, int pos);

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
-#include <string>
 
 #include "String.h"
 
@@ -25,14 +24,20 @@ void CheckTailPosition(int pos, int length)
         String::ThrowPositionError();
 }
 
+// A position of a character of the text.
+void CheckInnerPosition(int pos, int length)
+{
+    if (pos < 0 || pos >= length)
+        String::ThrowPositionError();
+}
+
 }  // namespace
 
 // ---- Overwriting, replacing the tail, inserting ----
 
 void String::OverwriteText(const char* p, int n, int pos)
 {
-    if (pos < 0 || pos >= length)
-        ThrowPositionError();
+    CheckInnerPosition(pos, length);
     long long end = static_cast<long long>(pos) + n;
     OldBuffer old{end > length ? MakeRoom(end, Growth::Doubling, true) : nullptr};
     std::memmove(data + pos, p, static_cast<size_t>(n));
@@ -46,8 +51,11 @@ void String::Overwrite(const String& s, int pos) { OverwriteText(s.data, s.lengt
 void String::Overwrite(const char* s, int pos) { OverwriteText(Value(s), pos); }
 void String::Overwrite(char ch, int pos) { OverwriteText(Value(ch), pos); }
 
+// The counted forms test the position first, then the count.
+
 void String::Overwrite(const String& s, int pos, int n)
 {
+    CheckInnerPosition(pos, length);
     if (n < 0)
         ThrowParameterError();
     OverwriteText(s.data, n < s.length ? n : s.length, pos);
@@ -55,6 +63,7 @@ void String::Overwrite(const String& s, int pos, int n)
 
 void String::Overwrite(const char* s, int pos, int n)
 {
+    CheckInnerPosition(pos, length);
     if (n < 0)
         ThrowParameterError();
     Value v(s);
@@ -243,21 +252,28 @@ void String::AssignHex(int value, int minDigits, bool withPrefix)
 {
     if (minDigits <= 0)
         minDigits = 1;
-    // Digits from the least significant end; any number of them.
-    std::string digits;
+    // The digits that the value needs, from the least significant end (at
+    // most eight); leading zeros make up the rest of minDigits. The size is
+    // known before anything is produced, so a count too large for a buffer
+    // fails at once.
+    char needed[8];
+    int count = 0;
     do {
-        digits += "0123456789ABCDEF"[value & 15];
+        needed[count++] = "0123456789ABCDEF"[value & 15];
         value /= 16;
-    } while (value != 0 || static_cast<int>(digits.size()) < minDigits);
-    long long total = static_cast<long long>(digits.size()) + (withPrefix ? 2 : 0);
+    } while (value != 0);
+    long long digits = count > minDigits ? count : minDigits;
+    long long total = digits + (withPrefix ? 2 : 0);
     OldBuffer old{MakeRoom(total, Growth::Doubling, false)};
     char* out = data;
     if (withPrefix) {
         *out++ = '0';
         *out++ = 'x';
     }
-    for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit)
-        *out++ = *digit;
+    std::memset(out, '0', static_cast<size_t>(digits - count));
+    out += digits - count;
+    while (count > 0)
+        *out++ = needed[--count];
     length = static_cast<int>(total);
     data[length] = '\0';
 }

@@ -65,6 +65,7 @@ TEST(FieldFormat, ReadsTheSpecLetters)
         {"A", 0, 0, '\0', '\0', false},
         {"A12", 12, 0, '\0', '\0', false},
         {"F", 0, 0, '\0', '\0', false},       // F at the end: no fill
+        {"F#F", 0, 0, '\0', '\0', false},     // a later F at the end takes the fill away again
         {"FJ", 0, 0, '\0', 'J', false},       // the fill is the letter J
         {"F0", 0, 0, '\0', '0', false},
         {"P3R", 0, 3, '\0', '\0', true},
@@ -112,7 +113,7 @@ TEST(FieldFormat, IntFields)
         {42, 6, "F0JR", "000042"}, {-42, 6, "F0JR", "-00042"}, {-42, 6, "JC", " -42  "},
         {0, 3, "SJR", " +0"},      {-42, 6, "JR", "   -42"},   {42, 2, "F0", "42"},
         {42, 3, "F0", "42."},      {-42, 0, nullptr, "-42"},   {7, 4, "A2", "7   "},
-        {-5, 4, "F0", "-5.0"},     {42, 6, "SF0JC", "+042.0"},
+        {-5, 4, "F0", "-5.0"},     {42, 6, "SF0JC", "+042.0"}, {42, 6, "F#F", "42    "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ValueField(c.value, c.width, c.spec), c.field) << c.value << " " << c.spec;

@@ -1,6 +1,7 @@
 // String: in-place editing, hexadecimal text, and stream input and output.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <iomanip>
 #include <sstream>
 #include <string>
@@ -65,6 +66,11 @@ TEST(StringEdit, NegativeCountsAreParameterErrors)
     String s("abcdef");
     ExpectErrorUnchanged(s, kParameterError, [](String& t) { t.Overwrite("XYZ", 1, -1); });
     ExpectErrorUnchanged(s, kParameterError, [](String& t) { t.Overwrite(String("XYZ"), 1, -1); });
+    // The counted overwrite tests the position before the count.
+    ExpectErrorUnchanged(s, kPositionError, [](String& t) { t.Overwrite("XYZ", 6, -1); });
+    ExpectErrorUnchanged(s, kPositionError, [](String& t) { t.Overwrite(String("XYZ"), -1, -1); });
+    String empty;
+    ExpectErrorUnchanged(empty, kPositionError, [](String& t) { t.Overwrite("x", 0, -1); });
     ExpectErrorUnchanged(s, kParameterError, [](String& t) { t.AssignRepeated('x', -1); });
     ExpectErrorUnchanged(s, kParameterError, [](String& t) { t.Erase(1, -1); });
     ExpectErrorUnchanged(s, kParameterError, [](String& t) { t.Erase(-1, -1); });  // n before pos
@@ -231,6 +237,10 @@ TEST(StringEdit, HexadecimalBeyond256DigitsIsSafe)
     EXPECT_EQ(s.length, 302);
     EXPECT_EQ(Text(s), "0x" + std::string(298, '0') + "1A");
     EXPECT_EQ(s.capacity, 604);
+    // A digit count too large for any buffer fails at once, before any work.
+    String keep("keep");
+    ExpectErrorUnchanged(keep, kAllocationError, [](String& t) { t.AssignHex(255, INT_MAX, true); });
+    ExpectErrorUnchanged(keep, kAllocationError, [](String& t) { t.AssignHex(-1, INT_MAX / 2 + 1, false); });
 }
 
 TEST(StringEdit, ReadStringLine)
