@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "BuildStamp.h"
+#include "Application.h"
 #include "TestSupport.h"
 
 using TestSupport::FileExists;
@@ -140,7 +140,10 @@ TEST(TervalionTest, HelpTextHasItsValuesInColumn68)
 TEST(TervalionTest, HelpAndVersionComeFirst)
 {
     Project project;
-    const std::string version = "\nTERVALION  Version 6.15\nBuild " TERVALION_BUILD_STAMP "\n";
+    // The program and this test share the start-up code, and so its stamp.
+    Tervalion::Options startUp;
+    Tervalion::Application::AssignStartUpValues(startUp);
+    const std::string version = "\nTERVALION  Version 6.15\nBuild " + startUp.buildStamp + "\n";
     Check(project, {
         {{"-h"}, helpText, 0},
         {{"-help"}, helpText, 0},
