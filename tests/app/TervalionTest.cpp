@@ -455,6 +455,22 @@ TEST(TervalionTest, PathSetUpMessages)
              return "ERROR: no such file or directory: " + p.Path("results/") + "\n" + terminating;
          },
          1},
+        {"unwritable report folder", {"-o", "locked/run1.out"},
+         [](const Project& p) {
+             MakeDir(p.Path("locked"));
+             chmod(p.Path("locked").c_str(), 0500);
+             return "ERROR: could not write to directory: " + p.Path("locked/") + "\n" + terminating;
+         },
+         1},
+        // The navigation folders are checked even with the files switched off.
+        {"unwritable nav folder", {"-nav", "locked/sites", "-nav", "off"},
+         [](const Project& p) {
+             MakeDir(p.Path("locked"));
+             chmod(p.Path("locked").c_str(), 0500);
+             return toStandardOutput + "ERROR: could not write to directory: " + p.Path("locked/") + "\n"
+                    + terminating;
+         },
+         1},
         {"no report name", {"-o", "results/"},
          [](const Project& p) { return "ERROR: no output file specified in " + p.Path("results/") + terminating; },
          1},
@@ -479,7 +495,7 @@ TEST(TervalionTest, PathSetUpMessages)
         RunResult result = project.Run(c.args);
         EXPECT_EQ(result.err, banner + tail) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;
-        for (const char* folder : {"edit_dir", "phd_dir", "poly_dir"})
+        for (const char* folder : {"edit_dir", "phd_dir", "poly_dir", "locked"})
             chmod(project.Path(folder).c_str(), 0755);
     }
 }
