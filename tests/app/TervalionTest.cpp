@@ -155,6 +155,9 @@ TEST(TervalionTest, HelpAndVersionComeFirst)
         {{"-bogus", "x", "-version"}, version, 0},
         {{"-q", "-h"}, helpText, 0},
         {{"-rcfile", "missing.rc", "--help"}, helpText, 0},
+        // A request acts even where it would be another flag's value.
+        {{"-rcfile", "-h"}, helpText, 0},
+        {{"-ace", "--version", "-x"}, version, 0},
         {{"-Help"}, banner + "ERROR in COMMAND LINE : invalid flag -Help\n" + terminating, 1},
         {{"---version"}, banner + "ERROR in COMMAND LINE : invalid flag ---version\n" + terminating, 1},
     });
