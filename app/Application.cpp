@@ -10,8 +10,6 @@
 #include <sstream>
 #include <string>
 
-#include "BuildStamp.h"
-
 namespace Tervalion {
 
 namespace {
@@ -73,7 +71,9 @@ Application::Application()
 void Application::AssignStartUpValues(Options& options)
 {
     options.version = "6.15";
-    options.buildStamp = TERVALION_BUILD_STAMP;
+    // The build's date and time as the compiler records them:
+    // "Mmm dd yyyy hh:mm:ss".
+    options.buildStamp = __DATE__ " " __TIME__;
     AssignDirectory(options.aceDir, "edit_dir/");
     AssignDirectory(options.phdDir, "phd_dir/");
     AssignDirectory(options.polyDir, "poly_dir/");

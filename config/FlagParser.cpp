@@ -507,15 +507,14 @@ void FlagParser::Source()
     const char* order = "  Second must be greater than or equal to first.";
     if (!argument.IsNumber())
         Invalid(order);
-    const char* tooLong = "  Source ID length must not be greater than 127 characters.";
-    if (!FitsInt(argument))
-        Invalid(tooLong);
+    // A last position beyond an int is held at its limit: far below the
+    // first one, or far too long an identifier.
     long long last = LeadingInt(argument);
     if (last < first)
         Invalid(order);
     long long length = last - first + 1;
     if (length > 127)
-        Invalid(tooLong);
+        Invalid("  Source ID length must not be greater than 127 characters.");
     options.sourceIdStart = static_cast<int>(first - 1);
     options.sourceIdLength = static_cast<char>(length);
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "BuildStamp.h"
+#include "Application.h"
 #include "TestSupport.h"
 
 using TestSupport::FileExists;
@@ -140,7 +140,10 @@ TEST(TervalionTest, HelpTextHasItsValuesInColumn68)
 TEST(TervalionTest, HelpAndVersionComeFirst)
 {
     Project project;
-    const std::string version = "\nTERVALION  Version 6.15\nBuild " TERVALION_BUILD_STAMP "\n";
+    // The program and this test share the start-up code, and so its stamp.
+    Tervalion::Options startUp;
+    Tervalion::Application::AssignStartUpValues(startUp);
+    const std::string version = "\nTERVALION  Version 6.15\nBuild " + startUp.buildStamp + "\n";
     Check(project, {
         {{"-h"}, helpText, 0},
         {{"-help"}, helpText, 0},
@@ -152,6 +155,9 @@ TEST(TervalionTest, HelpAndVersionComeFirst)
         {{"-bogus", "x", "-version"}, version, 0},
         {{"-q", "-h"}, helpText, 0},
         {{"-rcfile", "missing.rc", "--help"}, helpText, 0},
+        // A request acts even where it would be another flag's value.
+        {{"-rcfile", "-h"}, helpText, 0},
+        {{"-ace", "--version", "-x"}, version, 0},
         {{"-Help"}, banner + "ERROR in COMMAND LINE : invalid flag -Help\n" + terminating, 1},
         {{"---version"}, banner + "ERROR in COMMAND LINE : invalid flag ---version\n" + terminating, 1},
     });
@@ -240,6 +246,16 @@ TEST(TervalionTest, FlagErrors)
         {{"-v", "9"}, error + "-v: `9'\n  Verbosity must be in range 0 - 3\n" + terminating, 1},
         {{"-update", "no"}, error + "-update: `no'\n\n" + terminating, 1},
         {{"-xml", "1"}, error + "-xml: `1'\n\n" + terminating, 1},
+        {{"-i", "abc"}, error + "-i: `abc'\n\n" + terminating, 1},
+        {{"-score", "99.5"}, error + "-score: `99.5'\n  Must be a number from 0 to 99.\n" + terminating, 1},
+        {{"-iscore", "abc"}, error + "-iscore: `abc'\n  Must be a number from 0 to 99.\n" + terminating, 1},
+        {{"-ms", "y"}, error + "-ms: `y'\n\n" + terminating, 1},
+        {{"-s", "maybe"}, error + "-s: `maybe'\n\n" + terminating, 1},
+        {{"-t"}, error + "-t: `'\n\n" + terminating, 1},
+        {{"-verbosity"}, error + "-verbosity: `'\n  Verbosity must be in range 0 - 3\n" + terminating, 1},
+        {{"-q", "-5"}, error + "-q: `-5'\n  Must be a number from 0 to 50.\n" + terminating, 1},
+        {{"-source", "2", "-4294967297"},
+         error + "-source: `-4294967297'\n  Second must be greater than or equal to first.\n" + terminating, 1},
     });
 }
 
@@ -294,12 +310,47 @@ TEST(TervalionTest, RcFileKeysAndErrors)
         {"date never\n", loading + "in " + rc + "line 1: invalid argument to `date' flag\n", 1},
         {"flag -nav\nflag -bogus\n", loading + "ERROR in " + rc + ": invalid flag -bogus\n" + terminating, 1},
         {"# nothing but comments\n\n", loading + toStandardOutput, 0},
+        // Every key in one file, and a last line without a newline.
+        {"acedir edit_dir\nphddir phd_dir/\npolydir poly_dir\noutputfile o.out\nnavfile n\n"
+         "refID .MYREF\ncolumntag c\ncolumnindeltag ci\nverifiedtag v\nmanualtag m\n"
+         "indelhettag h\nranks 10 20 30 40 50\ndate YYMD\nflag -q 20",
+         loading + toStandardOutput, 0},
+        {"polydir seqs\n", loading + "ERROR: no such file or directory: " + project.Path("seqs/") + "\n" + terminating, 1},
+        // The navigation file gets its ".nav": "sub/" names the file ".nav" in sub/.
+        {"navfile sub/\n",
+         loading + toStandardOutput + "ERROR: no such file or directory: " + project.Path("sub/") + "\n" + terminating, 1},
+        {"phddir a #note\n", loading + "in " + rc + "line 1: `phddir' requires a single argument\n", 1},
+        {"ranks 5 4 3 2 1 #c\n", loading + "in " + rc + "line 1: `ranks' requires exactly 5 values between 0 and 99\n", 1},
+        {"ranks 1 2 3 4 100\n", loading + "in " + rc + "line 1: `ranks' requires exactly 5 values between 0 and 99\n", 1},
+        {"ranks 1 2 3.5 4 5\n", loading + "in " + rc + "line 1: `ranks' requires exactly 5 values between 0 and 99\n", 1},
+        {"date\n", loading + "in " + rc + "line 1: `date' requires a single argument\n", 1},
+        {"date dmy x\n", loading + "in " + rc + "line 1: `date' requires a single argument\n", 1},
+        {"flag  \t \n", loading + "in " + rc + "line 1: `flag' requires one or more arguments\n", 1},
+        {"ACEDIR asm\n", loading + "in " + rc + "line 1: unknown option `ACEDIR'\n", 1},
+        // -rcfile in a flag line only names a file; none is loaded then.
+        {"flag -rcfile other.rc\n", loading + toStandardOutput, 0},
+        {"flag -rcfile\n",
+         loading + "ERROR in " + rc + ": invalid argument to -rcfile: `'\n  `-rcfile' requires a single argument.\n"
+             + terminating,
+         1},
     };
     for (const Case& c : cases) {
         WriteFile(rc, c.contents);
         RunResult result = project.Run({});
         EXPECT_EQ(result.err, c.err) << c.contents;
         EXPECT_EQ(result.status, c.status) << c.contents;
+    }
+
+    // Each key of one word, without its word and with two, on line 2.
+    for (const char* key : {"acedir", "phddir", "polydir", "outputfile", "navfile", "refID", "columntag",
+                            "columnindeltag", "verifiedtag", "manualtag", "indelhettag"}) {
+        const std::string message = loading + "in " + rc + "line 2: `" + key + "' requires a single argument\n";
+        for (const std::string& words : {std::string(""), std::string(" a b")}) {
+            WriteFile(rc, "\n" + std::string(key) + words + "\n");
+            RunResult result = project.Run({});
+            EXPECT_EQ(result.err, message) << key << words;
+            EXPECT_EQ(result.status, 1) << key << words;
+        }
     }
 }
 
@@ -407,6 +458,22 @@ TEST(TervalionTest, PathSetUpMessages)
              return "ERROR: no such file or directory: " + p.Path("results/") + "\n" + terminating;
          },
          1},
+        {"unwritable report folder", {"-o", "locked/run1.out"},
+         [](const Project& p) {
+             MakeDir(p.Path("locked"));
+             chmod(p.Path("locked").c_str(), 0500);
+             return "ERROR: could not write to directory: " + p.Path("locked/") + "\n" + terminating;
+         },
+         1},
+        // The navigation folders are checked even with the files switched off.
+        {"unwritable nav folder", {"-nav", "locked/sites", "-nav", "off"},
+         [](const Project& p) {
+             MakeDir(p.Path("locked"));
+             chmod(p.Path("locked").c_str(), 0500);
+             return toStandardOutput + "ERROR: could not write to directory: " + p.Path("locked/") + "\n"
+                    + terminating;
+         },
+         1},
         {"no report name", {"-o", "results/"},
          [](const Project& p) { return "ERROR: no output file specified in " + p.Path("results/") + terminating; },
          1},
@@ -431,7 +498,7 @@ TEST(TervalionTest, PathSetUpMessages)
         RunResult result = project.Run(c.args);
         EXPECT_EQ(result.err, banner + tail) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;
-        for (const char* folder : {"edit_dir", "phd_dir", "poly_dir"})
+        for (const char* folder : {"edit_dir", "phd_dir", "poly_dir", "locked"})
             chmod(project.Path(folder).c_str(), 0755);
     }
 }

@@ -145,6 +145,9 @@ TEST(FlagParserTest, IntegersTooLargeForAnIntAreOutOfRange)
         {"-source 2 4294967297",
          "invalid argument to -source: `4294967297'\n"
          "  Source ID length must not be greater than 127 characters.\n"},
+        {"-source 2 -4294967297",
+         "invalid argument to -source: `-4294967297'\n"
+         "  Second must be greater than or equal to first.\n"},
     };
     for (const ErrorCase& c : cases) {
         Parsed parsed = Parse(c.text);
