@@ -336,14 +336,18 @@ TEST(TraceConverterTest, ListFileNamesTheTracesByTheFirstWordOfEachLine)
     EXPECT_EQ(project.PhdFiles(), (Names{"a.phd.1", "b.phd.1", "c.phd.1"}));
 }
 
+// A missing list, and a folder given as list (it opens, but nothing can be
+// read from it).
 TEST(TraceConverterTest, ListFileThatCannotBeOpenedEndsTheRun)
 {
-    Project project;
-    project.Add("a.scf", MakeScf(SmallTrace(), '2', 2));
-    const RunResult result = project.Convert({"-l", "nolist"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, kStart + "ERROR: can not open the file nolist" + kTerminating);
-    EXPECT_EQ(project.PhdFiles(), Names{});
+    for (const char* list : {"nolist", "chromat_dir"}) {
+        Project project;
+        project.Add("a.scf", MakeScf(SmallTrace(), '2', 2));
+        const RunResult result = project.Convert({"-l", list});
+        EXPECT_EQ(result.status, 1) << list;
+        EXPECT_EQ(result.err, kStart + "ERROR: can not open the file " + list + kTerminating);
+        EXPECT_EQ(project.PhdFiles(), Names{}) << list;
+    }
 }
 
 // No output path may leave phd_dir/ and poly_dir/.
