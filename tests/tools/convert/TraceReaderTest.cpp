@@ -138,6 +138,22 @@ TEST_F(TraceReaderTest, EveryLayoutPlainAndCompressedGivesTheTrace)
     }
 }
 
+// ".scf" at byte 0 decides, whatever stands at byte 128: here the first
+// one-byte sample point of A, C, G and T spells "ABIF".
+TEST_F(TraceReaderTest, ScfMagicWinsOverAbifBehindThePrefix)
+{
+    Trace trace = SmallTrace();
+    trace.channels[0][0] = 'A';
+    trace.channels[1][0] = 'B';
+    trace.channels[2][0] = 'I';
+    trace.channels[3][0] = 'F';
+    const std::string bytes = MakeScf(trace, '2', 1);
+    ASSERT_EQ(bytes.substr(128, 4), "ABIF");
+    TraceReader reader;
+    ASSERT_TRUE(Open("both", bytes, reader));
+    ExpectTrace(reader, trace);
+}
+
 TEST_F(TraceReaderTest, SixteenBitSamplesKeepTheirFullRange)
 {
     Trace trace = SmallTrace();
