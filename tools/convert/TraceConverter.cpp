@@ -104,16 +104,21 @@ bool TraceConverter::ConvertTraces()
                     entries.push_back(word);
             }
         } else {
+            // A list file that opens but cannot be read (a folder, a failing
+            // disk) counts as one that cannot be opened: converting an empty
+            // or cut list would end the run as if it had succeeded.
             Tervalion::FileReader list;
-            if (!list.Open(listName)) {
-                std::cerr << "ERROR: can not open the file " << listName;
-                throw 1;
-            }
-            while (list.ReadLine(line)) {
+            bool readable = list.Open(listName);
+            while (readable && list.ReadLine(line)) {
                 if (FirstWord(line, word))
                     entries.push_back(word);
             }
+            readable = readable && !list.Failed();
             list.Close();
+            if (!readable) {
+                std::cerr << "ERROR: can not open the file " << listName;
+                throw 1;
+            }
         }
     } else {
         const Tervalion::Directory folder(chromatPath.data);

@@ -102,11 +102,20 @@ bool TraceReader::Decompress(const String& compressed)
     if (child == 0) {
         // The output goes into the temporary file; the tool's own complaints
         // are dropped, as the converter reports the trace itself.
+        // With the converter's own standard streams closed, the temporary
+        // file and /dev/null may have become descriptors 0, 1 or 2
+        // themselves; both are moved above them before being put in place.
         const int quiet = open("/dev/null", O_WRONLY);
-        if (dup2(output, STDOUT_FILENO) < 0 || quiet < 0 || dup2(quiet, STDERR_FILENO) < 0)
+        const int out = fcntl(output, F_DUPFD, STDERR_FILENO + 1);
+        const int err = quiet < 0 ? -1 : fcntl(quiet, F_DUPFD, STDERR_FILENO + 1);
+        if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0)
             _exit(127);
-        close(output);
-        close(quiet);
+        close(out);
+        close(err);
+        if (output > STDERR_FILENO)
+            close(output);
+        if (quiet > STDERR_FILENO)
+            close(quiet);
         char* const arguments[] = {const_cast<char*>("gunzip"), const_cast<char*>("-c"),
                                    const_cast<char*>("-f"), argument.data, nullptr};
         execvp("gunzip", arguments);

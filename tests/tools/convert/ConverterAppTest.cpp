@@ -109,6 +109,20 @@ TEST(ConverterAppTest, FlagValueIsTheNextWordWhateverItIs)
     EXPECT_FALSE(FileExists(project.dir / "phd_dir/read.phd.1"));
 }
 
+// A flag given twice takes effect twice; the later value stays.
+TEST(ConverterAppTest, LaterValueOfARepeatedFlagWins)
+{
+    Project project;
+    WriteFile(project.dir / "list", "read.ab1\n");
+    RunResult result = project.Convert({"-l", "missing", "-list", "list", "-d", "nowhere", "-dir", "."});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(FileExists(project.dir / "phd_dir/read.phd.1"));
+
+    result = project.Convert({"-l", "list", "-l", "missing"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, kBanner + kRule + "ERROR: can not open the file missing" + kTerminating);
+}
+
 TEST(ConverterAppTest, MalformedRcFileLinesNameFileAndLine)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {

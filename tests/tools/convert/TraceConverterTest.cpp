@@ -285,30 +285,42 @@ TEST(TraceConverterTest, ExistingPhdFilesAreKeptUnlessOverwriting)
     Project project;
     project.Add("a.scf", MakeScf(SmallTrace(), '2', 2));
     project.Add("b.scf", MakeScf(SmallTrace(), '2', 2));
+    const std::string polyA = project.dir / "poly_dir/a.poly";
     WriteFile(project.Phd("a"), "old a\n");
+    WriteFile(polyA, "old poly a\n");
     MakeDir(project.Phd("c"));   // any kind of file counts
     project.Add("c.scf", "not even a trace");
     RunResult result = project.Convert({});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, kStart + "   0% done\n  34% done\n  67% done\n 100% done\n");
     EXPECT_EQ(ReadFile(project.Phd("a")), "old a\n");
+    EXPECT_EQ(ReadFile(polyA), "old poly a\n");
     const std::string b = ReadFile(project.Phd("b"));
     EXPECT_EQ(b.rfind("BEGIN_SEQUENCE b\n", 0), 0u);
+    const std::string polyB = ReadFile(project.dir / "poly_dir/b.poly");
+    EXPECT_EQ(polyB.rfind("b 1 1 1 1 1\n", 0), 0u);
 
-    // A second run converts nothing again.
+    // A second run converts nothing again: both outputs of every trace stay.
+    WriteFile(project.dir / "poly_dir/b.poly", "old poly b\n");
     result = project.Convert({});
     EXPECT_EQ(result.err, kStart + "   0% done\n  34% done\n  67% done\n 100% done\n");
     EXPECT_EQ(ReadFile(project.Phd("a")), "old a\n");
+    EXPECT_EQ(ReadFile(project.Phd("b")), b);
+    EXPECT_EQ(ReadFile(polyA), "old poly a\n");
+    EXPECT_EQ(ReadFile(project.dir / "poly_dir/b.poly"), "old poly b\n");
 
     // With -o every trace is converted again.
     std::remove(project.Phd("c").c_str());
     for (const char* flag : {"-o", "-overwrite"}) {
         WriteFile(project.Phd("a"), "old a\n");
         WriteFile(project.Phd("b"), "old b\n");
+        WriteFile(polyA, "old poly a\n");
         result = project.Convert({flag});
         EXPECT_EQ(result.status, 0);
         ExpectPhd(project.Phd("a"), ExpectedPhd("a", SmallTrace(), "KB.bcp", 60));
         ExpectPhd(project.Phd("b"), ExpectedPhd("b", SmallTrace(), "KB.bcp", 60));
+        EXPECT_EQ(ReadFile(polyA), "a" + polyB.substr(1));
+        EXPECT_EQ(ReadFile(project.dir / "poly_dir/b.poly"), polyB);
         EXPECT_NE(result.err.find(InvalidTrace(project.Chromat("c.scf"))), std::string::npos);
     }
     EXPECT_EQ(project.PhdFiles(), (Names{"a.phd.1", "b.phd.1"}));
@@ -336,14 +348,18 @@ TEST(TraceConverterTest, ListFileNamesTheTracesByTheFirstWordOfEachLine)
     EXPECT_EQ(project.PhdFiles(), (Names{"a.phd.1", "b.phd.1", "c.phd.1"}));
 }
 
+// A missing list, and a folder given as list (it opens, but nothing can be
+// read from it).
 TEST(TraceConverterTest, ListFileThatCannotBeOpenedEndsTheRun)
 {
-    Project project;
-    project.Add("a.scf", MakeScf(SmallTrace(), '2', 2));
-    const RunResult result = project.Convert({"-l", "nolist"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, kStart + "ERROR: can not open the file nolist" + kTerminating);
-    EXPECT_EQ(project.PhdFiles(), Names{});
+    for (const char* list : {"nolist", "chromat_dir"}) {
+        Project project;
+        project.Add("a.scf", MakeScf(SmallTrace(), '2', 2));
+        const RunResult result = project.Convert({"-l", list});
+        EXPECT_EQ(result.status, 1) << list;
+        EXPECT_EQ(result.err, kStart + "ERROR: can not open the file " + list + kTerminating);
+        EXPECT_EQ(project.PhdFiles(), Names{}) << list;
+    }
 }
 
 // No output path may leave phd_dir/ and poly_dir/.
@@ -369,6 +385,17 @@ TEST(TraceConverterTest, ListEntriesThatMakeNoPlainReadNameAreSkipped)
     EXPECT_EQ(project.PhdFiles(), Names{"ok.phd.1"});
     EXPECT_EQ(Entries(project.dir.Path()),
               (Names{"chromat_dir", "list", "phd_dir", "poly_dir", "tmp", "up.scf"}));
+
+    // Without stripping, "..gz" is the read name "." and "...gz" is "..".
+    project.Add("...gz", Gzip(bytes));
+    WriteFile(project.dir / "list", "..gz\n...gz\n");
+    const RunResult kept = project.Convert({"-l", "list", "-nostrip"});
+    EXPECT_EQ(kept.status, 0);
+    EXPECT_EQ(kept.err, kStart + "   0% done\n  50% done\n" +
+                            "ERROR: invalid trace file name ..gz - skipping.\n 100% done\n" +
+                            "ERROR: invalid trace file name ...gz - skipping.\n");
+    EXPECT_EQ(project.PhdFiles(), Names{"ok.phd.1"});
+    EXPECT_EQ(Entries(project.dir / "poly_dir"), Names{"ok.poly"});
 }
 
 // A PHD file that cannot be written: the message, nothing left of it, the

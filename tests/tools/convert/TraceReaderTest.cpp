@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -136,6 +139,22 @@ TEST_F(TraceReaderTest, EveryLayoutPlainAndCompressedGivesTheTrace)
             ExpectTrace(reader, trace);
         }
     }
+}
+
+// ".scf" at byte 0 decides, whatever stands at byte 128: here the first
+// one-byte sample point of A, C, G and T spells "ABIF".
+TEST_F(TraceReaderTest, ScfMagicWinsOverAbifBehindThePrefix)
+{
+    Trace trace = SmallTrace();
+    trace.channels[0][0] = 'A';
+    trace.channels[1][0] = 'B';
+    trace.channels[2][0] = 'I';
+    trace.channels[3][0] = 'F';
+    const std::string bytes = MakeScf(trace, '2', 1);
+    ASSERT_EQ(bytes.substr(128, 4), "ABIF");
+    TraceReader reader;
+    ASSERT_TRUE(Open("both", bytes, reader));
+    ExpectTrace(reader, trace);
 }
 
 TEST_F(TraceReaderTest, SixteenBitSamplesKeepTheirFullRange)
@@ -449,6 +468,36 @@ TEST_F(TraceReaderTest, DecompressorIsCalledWithoutShellAndItsEndDecides)
         EXPECT_EQ(logged.rfind("-c|-f|" + trace + "|" + dir / "tmp/temp", 0), 0u) << logged;
     }
     EXPECT_FALSE(FileExists(dir / "x"));
+}
+
+// A process whose standard streams are closed: the temporary file and the
+// decompressor's /dev/null take their descriptors, and the decompressor must
+// still write into the file.
+TEST_F(TraceReaderTest, DecompressionWorksWithStandardStreamsClosed)
+{
+    WriteFile(dir / "t.scf.gz", Gzip(MakeScf(SmallTrace(), '2', 2)));
+    const std::vector<std::vector<int>> cases = {
+        {STDOUT_FILENO}, {STDERR_FILENO}, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}};
+    for (const std::vector<int>& closed : cases) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        // Saved above the standard descriptors, so that closing one does not
+        // hand its number to the copy of the next.
+        std::vector<int> saved;
+        for (int fd : closed) saved.push_back(fcntl(fd, F_DUPFD_CLOEXEC, 10));
+        for (int fd : closed) close(fd);
+        bool opened = false;
+        {
+            TraceReader reader;
+            Tervalion::String path((dir / "t.scf.gz").c_str());
+            opened = reader.Open(path);
+        }
+        for (std::size_t i = 0; i < closed.size(); ++i) {
+            dup2(saved[i], closed[i]);
+            close(saved[i]);
+        }
+        EXPECT_TRUE(opened) << closed.size() << " closed, the first " << closed[0];
+    }
 }
 
 // A .gz name that holds plain bytes is passed through unchanged by gunzip -f.
