@@ -50,28 +50,40 @@ bool OutputFile::Begin(const String& path)
     return false;
 }
 
-bool OutputFile::Commit()
+bool OutputFile::Finish()
 {
     if (temporary.length == 0) {
         ReportFailure();
         return false;
     }
+    if (finished)
+        return true;
     bool written = Close();
     if (written) {
         // The temporary file was made private; the finished file gets the
         // permissions any newly created file of the user would get.
         const mode_t mask = umask(0);
         umask(mask);
-        written = chmod(temporary.data, 0666 & ~mask) == 0 &&
-                  std::rename(temporary.data, target.data) == 0;
+        written = chmod(temporary.data, 0666 & ~mask) == 0;
     }
     if (!written) {
-        std::remove(temporary.data);
-        temporary.Clear();
-        ReportFailure();
+        Fail();
+        return false;
+    }
+    finished = true;
+    return true;
+}
+
+bool OutputFile::Commit()
+{
+    if (!Finish())
+        return false;
+    if (std::rename(temporary.data, target.data) != 0) {
+        Fail();
         return false;
     }
     temporary.Clear();
+    finished = false;
     return true;
 }
 
@@ -79,9 +91,17 @@ void OutputFile::Discard()
 {
     if (temporary.length == 0)
         return;
-    Close();
+    if (!finished)
+        Close();
     std::remove(temporary.data);
     temporary.Clear();
+    finished = false;
+}
+
+void OutputFile::Fail()
+{
+    Discard();
+    ReportFailure();
 }
 
 void OutputFile::ReportFailure() const

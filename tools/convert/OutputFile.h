@@ -20,17 +20,24 @@ public:
     // Creates the temporary file for path (never reusing an existing name);
     // false, after the message, when it cannot be created.
     [[nodiscard]] bool Begin(const String& path);
-    // Closes the temporary file and renames it to the target; false, after
+    // Closes the temporary file, which then holds the whole text; false, after
     // the message and with the temporary file removed, when anything failed.
+    [[nodiscard]] bool Finish();
+    // Finishes the temporary file when that is not done yet and renames it to
+    // the target; false, after the message and with the temporary file
+    // removed, when anything failed.
     [[nodiscard]] bool Commit();
     // Closes and removes the temporary file; the target stays as it was.
     void Discard();
 
 private:
     void ReportFailure() const;
+    // Removes the temporary file and reports the failure.
+    void Fail();
 
     String target;      // the file to write
     String temporary;   // where the text goes until Commit; empty when none
+    bool finished = false;  // the temporary file is closed and complete
 };
 
 }  // namespace Corvane

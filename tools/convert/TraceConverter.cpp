@@ -191,10 +191,19 @@ bool TraceConverter::ConvertEntry(const String& fileName)
     std::vector<long> peakArray(static_cast<std::size_t>(letters.length) + 1, 0);
     peakList.CopyTo(peakArray.data(), letters.length + 1);
 
-    if (!WritePhdFile(phdFile, readName, reader.callMethod, sampleCount, letters, qualityBytes,
-                      peakArray.data()))
+    // Both files are complete before either replaces an older one, so a file
+    // that cannot be written leaves the trace's earlier outputs as they were.
+    OutputFile phdOutput;
+    OutputFile polyOutput;
+    if (!WritePhdFile(phdOutput, phdFile, readName, reader.callMethod, sampleCount, letters,
+                      qualityBytes, peakArray.data()))
         return false;
-    if (!WritePolyFile(readName, copies.channels, sampleCount, letters, peakArray.data())) {
+    if (!WritePolyFile(polyOutput, readName, copies.channels, sampleCount, letters,
+                       peakArray.data()))
+        return false;
+    if (!phdOutput.Commit())
+        return false;
+    if (!polyOutput.Commit()) {
         RemovePhdFile(readName);
         return false;
     }
@@ -214,7 +223,7 @@ bool TraceConverter::PassesQualityGate(const String& letters, const String& qual
     return true;
 }
 
-bool TraceConverter::WritePhdFile(const String& path, const String& readName,
+bool TraceConverter::WritePhdFile(OutputFile& file, const String& path, const String& readName,
                                   const String& callMethod, std::uint32_t sampleCount,
                                   const String& letters, const String& qualityBytes,
                                   const long* peakArray)
@@ -250,11 +259,10 @@ bool TraceConverter::WritePhdFile(const String& path, const String& readName,
     text += "END_DNA\n";
     text += "END_SEQUENCE\n";
 
-    OutputFile file;
     if (!file.Begin(path))
         return false;
     file.WriteBytes(text.data(), static_cast<int>(text.size()));
-    return file.Commit();
+    return file.Finish();
 }
 
 void TraceConverter::RemovePhdFile(const String& readName) const

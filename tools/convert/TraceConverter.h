@@ -13,6 +13,8 @@ namespace Corvane {
 
 using Tervalion::String;
 
+class OutputFile;
+
 class TraceConverter {
 public:
     // Notes the start time, the working folder and the time text of the PHD
@@ -38,23 +40,26 @@ public:
 private:
     // One list entry; false when one of its output files could not be written.
     [[nodiscard]] bool ConvertEntry(const String& fileName);
-    // Writes the PHD file at path; false, after the message, when it could not be written.
-    [[nodiscard]] bool WritePhdFile(const String& path, const String& readName,
+    // Writes the PHD file for path into a finished temporary file of file,
+    // which ConvertEntry commits; false, after the message, when it could not
+    // be written.
+    [[nodiscard]] bool WritePhdFile(OutputFile& file, const String& path, const String& readName,
                                     const String& callMethod, std::uint32_t sampleCount,
                                     const String& letters, const String& qualityBytes,
                                     const long* peakArray);
-    // Analyses the trace and writes polyPath + readName + ".poly" through an
-    // OutputFile. channels are A, C, G, T with sampleCount samples each (the
+    // Analyses the trace and writes polyPath + readName + ".poly" into a
+    // finished temporary file of file, which ConvertEntry commits. channels are A, C, G, T with sampleCount samples each (the
     // run's own copies, changed in place); letters holds the n calls and
     // peakArray their n + 1 peak positions, the last one sampleCount. False,
     // after the message, when the file could not be written.
-    [[nodiscard]] bool WritePolyFile(const String& readName, std::uint16_t* const channels[4],
+    [[nodiscard]] bool WritePolyFile(OutputFile& file, const String& readName,
+                                     std::uint16_t* const channels[4],
                                      std::uint32_t sampleCount, const String& letters,
                                      const long* peakArray);
     // Whether calls 40 to 59 that are no 'N' carry a quality from 1 to 99.
     static bool PassesQualityGate(const String& letters, const String& qualityBytes);
-    // Removes the read's PHD file once its .poly file has failed, so that the
-    // trace counts as not converted.
+    // Removes the read's PHD file once its .poly file has failed to take its
+    // place, so that the trace counts as not converted.
     void RemovePhdFile(const String& readName) const;
     String ResolveFolder(const String& folder, bool needWrite);
 

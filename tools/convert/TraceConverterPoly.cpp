@@ -18,13 +18,13 @@ void AppendNumber(std::string& text, long value) {
 
 }  // namespace
 
-bool TraceConverter::WritePolyFile(const String& readName, std::uint16_t* const channels[4],
+bool TraceConverter::WritePolyFile(OutputFile& file, const String& readName,
+                                   std::uint16_t* const channels[4],
                                    std::uint32_t sampleCount, const String& letters,
                                    const long* peakArray) {
     const std::size_t callCount = static_cast<std::size_t>(letters.length);
     const PeakAnalysis analysis(channels, sampleCount, letters.data, peakArray, callCount);
 
-    OutputFile file;
     if (!file.Begin(polyPath + readName + ".poly")) {
         return false;
     }
@@ -52,7 +52,7 @@ bool TraceConverter::WritePolyFile(const String& readName, std::uint16_t* const 
         line += '\n';
         file.WriteBytes(line.data(), static_cast<int>(line.size()));
     }
-    return file.Commit();
+    return file.Finish();
 }
 
 }  // namespace Corvane

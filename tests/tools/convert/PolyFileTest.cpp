@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace TestSupport;
 
@@ -140,6 +143,44 @@ TEST(PolyFileTest, UnwritablePolyFileIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(TraceFixtures::Entries(project.dir / "poly_dir"),
               (std::vector<std::string>{"bad.poly", "good.poly"}));
     EXPECT_EQ(TraceFixtures::Entries(project.dir / "phd_dir"), std::vector<std::string>{"good.phd.1"});
+}
+
+// Under -o, a .poly file that fails while it is written leaves both earlier
+// outputs of the trace as they were: the new PHD file replaces the old one only
+// once the new .poly file is complete. A file size limit that the PHD text
+// stays below and the longer .poly text passes makes the write fail.
+TEST(PolyFileTest, FailedPolyWriteKeepsTheEarlierOutputs) {
+    Project project;
+    const std::string letters(100, 'A');
+    std::vector<std::uint32_t> peaks;
+    for (std::uint32_t b = 0; b < letters.size(); ++b) {
+        peaks.push_back(100 + 20 * b);
+    }
+    WriteFile(project.Chromat("big.scf"), MakeScf(HandTrace(), letters, peaks));
+    WriteFile(project.Phd("big"), "old phd\n");
+    WriteFile(project.Poly("big"), "old poly\n");
+
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limit = saved;
+    limit.rlim_cur = 2500;
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed run
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const RunResult result = project.Convert({"-o"});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.find("ERROR: can not write file " + project.Phd("big")),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("ERROR: can not write file " + project.Poly("big") + "\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadFile(project.Phd("big")), "old phd\n");
+    EXPECT_EQ(ReadFile(project.Poly("big")), "old poly\n");
+    EXPECT_EQ(TraceFixtures::Entries(project.dir / "poly_dir"), std::vector<std::string>{"big.poly"});
+    EXPECT_EQ(TraceFixtures::Entries(project.dir / "phd_dir"), std::vector<std::string>{"big.phd.1"});
 }
 
 // A PHD file that cannot be written: the trace gets no .poly file either.
