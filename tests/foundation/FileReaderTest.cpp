@@ -297,6 +297,35 @@ TEST_F(FileReaderTest, NeverOpenedReaderMeetsTheEnd)
     EXPECT_FALSE(reader.Failed());
 }
 
+// Whatever read comes first on a reader without a file, it finds nothing:
+// no empty line, field or string passes for something read.
+TEST_F(FileReaderTest, FirstReadWithoutAFileFindsNothing)
+{
+    using Read = bool (*)(FileReader&);
+    const Read reads[] = {
+        [](FileReader& r) { String s("kept"); return r.ReadLine(s) || Text(s) != "kept"; },
+        [](FileReader& r) { String s("kept"); return r.ReadField(s, ',') || Text(s) != "kept"; },
+        [](FileReader& r) { String s("kept"); return r.ReadCString(s) || Text(s) != "kept"; },
+        [](FileReader& r) { String s("kept"); return r.ReadString(s, 4) || Text(s) != "kept"; },
+        [](FileReader& r) { String s("kept"); return r.ReadStringAt(0, s, 4) || Text(s) != "kept"; },
+        [](FileReader& r) { char dst[8] = "kept"; return r.ReadChars(dst, 4) || std::string(dst) != "kept"; },
+        [](FileReader& r) { String s; r >> s; return s.length != 0; },
+        [](FileReader& r) { return !r.AtEnd(); },
+    };
+    std::string missing = dir / "missing";
+    for (size_t i = 0; i < sizeof reads / sizeof reads[0]; ++i) {
+        SCOPED_TRACE(i);
+        FileReader fresh(8);
+        EXPECT_FALSE(reads[i](fresh));
+        FileReader resized(0);
+        resized.SetBufferSize(8);
+        EXPECT_FALSE(reads[i](resized));
+        FileReader failed(8);
+        EXPECT_FALSE(failed.Open(missing.c_str()));
+        EXPECT_FALSE(reads[i](failed));
+    }
+}
+
 // Positions past 2^31 - 1, reached by reading on, are counted in 64 bits.
 // The file is sparse: only its last bytes take room on the disk.
 TEST_F(FileReaderTest, PositionsBeyondTwoGigabytes)
