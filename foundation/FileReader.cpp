@@ -23,9 +23,12 @@ FileReader::FileReader(int size)
       block(0),
       count(0),
       lineNo(0),
-      lastBlock(false),
+      lastBlock(true),
       readError(false)
 {
+    // No file's block is buffered yet: until an Open loads block 0 the reader
+    // stands at the end, so no read makes a block read that would pass an
+    // empty line, field or string off as read.
 }
 
 FileReader::~FileReader()
@@ -40,7 +43,8 @@ void FileReader::SetBufferSize(int n)
     buffer = replacement;
     bufferSize = n > 0 ? n : 0;
     current = end = buffer;
-    lastBlock = false;
+    // Nothing is buffered any more; the reader stands at the end until the next Open.
+    lastBlock = true;
 }
 
 // ---- Files ----

@@ -40,6 +40,7 @@ public:
 
     // Replaces the buffer by one of n bytes and drops what was buffered; for a
     // reader that is not reading a file (the line count and the file stay).
+    // Reads then find nothing until the next Open.
     void SetBufferSize(int n);
 
     // ---- Files ----

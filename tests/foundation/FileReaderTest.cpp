@@ -164,6 +164,12 @@ TEST_F(FileReaderTest, SkippingLinesAndPastACharacter)
     reader.SkipLines(1);
     EXPECT_EQ(AllLines(reader), (Lines{"z"}));
 
+    FileReader two(4);
+    OpenOn(two, "x\ny\nz\n", "two");
+    two.SkipLines(2);
+    EXPECT_EQ(two.GetLineNumber(), 2);
+    EXPECT_EQ(AllLines(two), (Lines{"z"}));
+
     FileReader many(4);
     OpenOn(many, "x\ny\nz\n", "many");
     many.SkipLines(5);
@@ -221,6 +227,43 @@ TEST_F(FileReaderTest, SeekAndTell)
     EXPECT_FALSE(reader.ReadLine(line));
     ASSERT_TRUE(reader.Seek(13));
     EXPECT_EQ(AllLines(reader), (Lines{"c"}));
+}
+
+// A position in the buffered block is served from the buffer: bytes changed
+// in the file since the block was read are not seen there, only in other blocks.
+TEST_F(FileReaderTest, SeekInTheBufferedBlockMakesNoInput)
+{
+    FileReader reader(4);
+    OpenOn(reader, "0123456789");
+    std::string path = dir / "input";
+    TestSupport::WriteFile(path, "abcdefghij");
+    ASSERT_TRUE(reader.Seek(3));
+    char ch = 0;
+    ASSERT_TRUE(reader.ReadChar(ch));
+    EXPECT_EQ(ch, '3');
+    ASSERT_TRUE(reader.Seek(5));
+    ASSERT_TRUE(reader.ReadChar(ch));
+    EXPECT_EQ(ch, 'f');
+    ASSERT_TRUE(reader.Seek(1));
+    ASSERT_TRUE(reader.ReadChar(ch));
+    EXPECT_EQ(ch, 'b');
+}
+
+// A line gathered over several blocks grows its String by doubling, one piece
+// per block, and a later shorter line reuses the buffer.
+TEST_F(FileReaderTest, LinesGrowTheirStringByDoubling)
+{
+    FileReader reader(4);
+    OpenOn(reader, "abcdefgh\nxy\n");
+    String line;
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(Text(line), "abcdefgh");
+    EXPECT_EQ(line.capacity, 16);           // "abcd" gives 8, "efgh" then 16
+    const char* data = line.data;
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(Text(line), "xy");
+    EXPECT_EQ(line.data, data);
+    EXPECT_EQ(line.capacity, 16);
 }
 
 TEST_F(FileReaderTest, OpenWhileAFileIsOpenFailsAndKeepsThatFile)
@@ -295,6 +338,35 @@ TEST_F(FileReaderTest, NeverOpenedReaderMeetsTheEnd)
     EXPECT_TRUE(reader.AtEnd());
     EXPECT_FALSE(reader.ReadLine(word));
     EXPECT_FALSE(reader.Failed());
+}
+
+// Whatever read comes first on a reader without a file, it finds nothing:
+// no empty line, field or string passes for something read.
+TEST_F(FileReaderTest, FirstReadWithoutAFileFindsNothing)
+{
+    using Read = bool (*)(FileReader&);
+    const Read reads[] = {
+        [](FileReader& r) { String s("kept"); return r.ReadLine(s) || Text(s) != "kept"; },
+        [](FileReader& r) { String s("kept"); return r.ReadField(s, ',') || Text(s) != "kept"; },
+        [](FileReader& r) { String s("kept"); return r.ReadCString(s) || Text(s) != "kept"; },
+        [](FileReader& r) { String s("kept"); return r.ReadString(s, 4) || Text(s) != "kept"; },
+        [](FileReader& r) { String s("kept"); return r.ReadStringAt(0, s, 4) || Text(s) != "kept"; },
+        [](FileReader& r) { char dst[8] = "kept"; return r.ReadChars(dst, 4) || std::string(dst) != "kept"; },
+        [](FileReader& r) { String s; r >> s; return s.length != 0; },
+        [](FileReader& r) { return !r.AtEnd(); },
+    };
+    std::string missing = dir / "missing";
+    for (size_t i = 0; i < sizeof reads / sizeof reads[0]; ++i) {
+        SCOPED_TRACE(i);
+        FileReader fresh(8);
+        EXPECT_FALSE(reads[i](fresh));
+        FileReader resized(0);
+        resized.SetBufferSize(8);
+        EXPECT_FALSE(reads[i](resized));
+        FileReader failed(8);
+        EXPECT_FALSE(failed.Open(missing.c_str()));
+        EXPECT_FALSE(reads[i](failed));
+    }
 }
 
 // Positions past 2^31 - 1, reached by reading on, are counted in 64 bits.

@@ -209,6 +209,10 @@ TEST_F(FileWriterTest, IntegersAreBigEndianAndFloatsNative)
     });
     EXPECT_EQ(bytes, Bytes({1, 2, 255, 254, 0, 0, 0, 1, 255, 255, 255, 255, 1, 2, 3, 4}) + NativeBytes(1.0f) +
                          NativeBytes(-2.25));
+    const std::uint16_t probe = 1;
+    if (*reinterpret_cast<const unsigned char*>(&probe) == 1) {
+        EXPECT_EQ(bytes.substr(16, 4), Bytes({0, 0, 128, 63}));     // little-endian
+    }
 }
 
 TEST_F(FileWriterTest, ArraysAndRawBytes)
