@@ -138,13 +138,8 @@ SyntheticReadWriter::SyntheticReadWriter(const String& quality, const String& re
       quality(quality),
       refSuffix(refSuffix),
       referenceMode(referenceMode),
-      abiFormat(abiFormat),
-      fileMode(0)
+      abiFormat(abiFormat)
 {
-    const mode_t mask = umask(0);
-    umask(mask);
-    fileMode = 0666 & ~mask;
-
     const String base = BaseFolder(Directory::GetWorkingDirectory());
     chromatDir = ResolveFolder(base, "chromat_dir/");
     phdDir = ResolveFolder(base, "phd_dir/");
@@ -346,32 +341,20 @@ void SyntheticReadWriter::WritePoly(const String& path, const String& readName,
 
 void SyntheticReadWriter::BeginFile(const String& path)
 {
-    // The temporary file is hidden, so that a listing of the folder that
-    // skips hidden names never takes a half-written file for a read. One left
-    // behind by an earlier run is removed; the new one is made afresh, never
-    // through a link.
-    filePath = path;
-    tempPath = Directory::GetDirPart(path) + "." + Directory::GetBaseName(path) + ".tmp";
-    unlink(tempPath.data);
-    if (!writer.OpenExclusive(tempPath))
+    if (!writer.Begin(path))
         FailFile();
 }
 
 void SyntheticReadWriter::EndFile()
 {
-    if (!writer.Close())
-        FailFile();
-    // The temporary file was made for its owner only; the finished file gets
-    // the mode that a newly created file has.
-    if (chmod(tempPath.data, fileMode) != 0 || std::rename(tempPath.data, filePath.data) != 0)
+    if (!writer.Commit())
         FailFile();
 }
 
 void SyntheticReadWriter::FailFile()
 {
-    static_cast<void>(writer.Close());
-    unlink(tempPath.data);
-    std::cerr << "\nERROR: can not write file " << filePath << "\n";
+    writer.Discard();
+    std::cerr << "\nERROR: can not write file " << writer.Target() << "\n";
     throw 1;
 }
 

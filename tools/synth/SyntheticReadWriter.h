@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "FileWriter.h"
+#include "ReplacementFile.h"
 #include "String.h"
 
 namespace Mimetrace {
@@ -61,7 +61,7 @@ private:
     void EndFile();
     [[noreturn]] void FailFile();
 
-    Tervalion::FileWriter writer;      // writes every output file in turn
+    Tervalion::ReplacementFile writer; // writes every output file in turn
     Tervalion::String chromatDir;      // folder of the chromatograms
     Tervalion::String phdDir;          // folder of the PHD files
     Tervalion::String polyDir;         // folder of the .poly files
@@ -69,9 +69,6 @@ private:
     Tervalion::String refSuffix;       // suffix of a reference read's name
     bool referenceMode;                // "-r": a reference read without a .poly file
     bool abiFormat;                    // "-abi": ABIF chromatograms in place of SCF
-    Tervalion::String filePath;        // the file being written
-    Tervalion::String tempPath;        // its temporary file
-    unsigned int fileMode;             // mode of a finished file: 0666 less the umask
 };
 
 }  // namespace Mimetrace

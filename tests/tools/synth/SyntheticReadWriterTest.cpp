@@ -2,12 +2,14 @@
 #include "SyntheticReadWriter.h"
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -348,12 +350,21 @@ TEST_F(MimetraceOutput, AFailedWriteKeepsTheFileThatWasThere)
     MakeFolders(project.Path());
     WriteFile(project / "in.fasta", ">seq1\nACGTNAA\n");
     WriteFile(project / "chromat_dir/seq1.scf", "old");
-    // The temporary file beside the chromatogram cannot be made.
-    MakeDir(project / "chromat_dir/.seq1.scf.tmp");
+    // A file size limit below the chromatogram's size makes its write fail
+    // (SIGXFSZ ignored, so the write reports the failure instead of ending the run).
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limit = saved;
+    limit.rlim_cur = 200;
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     const RunResult result = Mimetrace({"in.fasta"});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "\nERROR: can not write file " + (project / "chromat_dir/seq1.scf") + "\n");
     EXPECT_EQ(In("chromat_dir/seq1.scf"), "old");
+    EXPECT_EQ(Listing(project / "chromat_dir"), Names{"seq1.scf"});
     EXPECT_EQ(Listing(project / "phd_dir"), Names{});
 }
 
