@@ -1,7 +1,6 @@
 // ReplacementFile: the target is replaced by a complete new file or not at all.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -16,24 +15,7 @@ using TestSupport::ReadFile;
 using TestSupport::TempDir;
 using TestSupport::WriteFile;
 
-namespace {
-
-// Every name in the folder, hidden ones included.
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
-
-}  // namespace
+using TestSupport::Entries;
 
 TEST(ReplacementFileTest, CommitReplacesTheTargetWithTheWholeText)
 {

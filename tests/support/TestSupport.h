@@ -29,6 +29,8 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);
 bool FileExists(const std::string& path);
 void MakeDir(const std::string& path);
+// The names in a folder, hidden ones included, without "." and "..", sorted.
+std::vector<std::string> Entries(const std::string& folder);
 
 // The real-world sample files beside the project, or "" when they are absent.
 // Tests that need them call GTEST_SKIP() when this is empty.

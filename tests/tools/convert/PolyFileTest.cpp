@@ -85,7 +85,7 @@ TEST(PolyFileTest, HandComputedTraceGivesItsLineExactly) {
     EXPECT_EQ(ReadFile(project.Poly("peak")),
               "peak 1 1 1 1 1\n"
               "A 2000 520200 0 N 0 0 0 65280 0 0 0\n");
-    EXPECT_EQ(TraceFixtures::Entries(project.dir / "poly_dir"), std::vector<std::string>{"peak.poly"});
+    EXPECT_EQ(TestSupport::Entries(project.dir / "poly_dir"), std::vector<std::string>{"peak.poly"});
 }
 
 // Three calls that show the twelve fields: a second base with its position
@@ -140,9 +140,9 @@ TEST(PolyFileTest, UnwritablePolyFileIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(ReadFile(project.Poly("good")),
               "good 1 1 1 1 1\n"
               "A 2000 520200 0 N 0 0 0 65280 0 0 0\n");
-    EXPECT_EQ(TraceFixtures::Entries(project.dir / "poly_dir"),
+    EXPECT_EQ(TestSupport::Entries(project.dir / "poly_dir"),
               (std::vector<std::string>{"bad.poly", "good.poly"}));
-    EXPECT_EQ(TraceFixtures::Entries(project.dir / "phd_dir"), std::vector<std::string>{"good.phd.1"});
+    EXPECT_EQ(TestSupport::Entries(project.dir / "phd_dir"), std::vector<std::string>{"good.phd.1"});
 }
 
 // Under -o, a .poly file that fails while it is written leaves both earlier
@@ -179,8 +179,8 @@ TEST(PolyFileTest, FailedPolyWriteKeepsTheEarlierOutputs) {
         << result.err;
     EXPECT_EQ(ReadFile(project.Phd("big")), "old phd\n");
     EXPECT_EQ(ReadFile(project.Poly("big")), "old poly\n");
-    EXPECT_EQ(TraceFixtures::Entries(project.dir / "poly_dir"), std::vector<std::string>{"big.poly"});
-    EXPECT_EQ(TraceFixtures::Entries(project.dir / "phd_dir"), std::vector<std::string>{"big.phd.1"});
+    EXPECT_EQ(TestSupport::Entries(project.dir / "poly_dir"), std::vector<std::string>{"big.poly"});
+    EXPECT_EQ(TestSupport::Entries(project.dir / "phd_dir"), std::vector<std::string>{"big.phd.1"});
 }
 
 // A PHD file that cannot be written: the trace gets no .poly file either.
@@ -195,7 +195,7 @@ TEST(PolyFileTest, NoPolyFileAfterAFailedPhdFile) {
         << result.err;
     EXPECT_EQ(result.err.find("ERROR: can not write file " + project.Poly("bad")),
               std::string::npos);
-    EXPECT_TRUE(TraceFixtures::Entries(project.dir / "poly_dir").empty());
+    EXPECT_TRUE(TestSupport::Entries(project.dir / "poly_dir").empty());
 }
 
 // Every real trace that converts gets a .poly file that matches its PHD file
@@ -207,7 +207,7 @@ TEST(PolyFileTest, RealTracesGetPolyFilesMatchingTheirPhdFiles) {
     }
     Project project;
     for (const char* folder : {"abif", "scf", "projects/dmel/chromat_dir"}) {
-        for (const std::string& name : TraceFixtures::Entries(shared + "/" + folder)) {
+        for (const std::string& name : TestSupport::Entries(shared + "/" + folder)) {
             if (name.find(".tsv") == std::string::npos) {
                 WriteFile(project.Chromat(name), ReadFile(shared + "/" + folder + "/" + name));
             }
@@ -217,7 +217,7 @@ TEST(PolyFileTest, RealTracesGetPolyFilesMatchingTheirPhdFiles) {
     ASSERT_EQ(result.status, 0) << result.err;
 
     std::vector<std::string> converted;
-    for (const std::string& phdName : TraceFixtures::Entries(project.dir / "phd_dir")) {
+    for (const std::string& phdName : TestSupport::Entries(project.dir / "phd_dir")) {
         const std::string read = phdName.substr(0, phdName.size() - std::string(".phd.1").size());
         converted.push_back(read + ".poly");
         std::vector<std::vector<std::string>> dna;
@@ -254,7 +254,7 @@ TEST(PolyFileTest, RealTracesGetPolyFilesMatchingTheirPhdFiles) {
         EXPECT_NE(std::find(converted.begin(), converted.end(), read + ".poly"), converted.end())
             << read;
     }
-    EXPECT_EQ(TraceFixtures::Entries(project.dir / "poly_dir"), converted);
+    EXPECT_EQ(TestSupport::Entries(project.dir / "poly_dir"), converted);
 }
 
 }  // namespace

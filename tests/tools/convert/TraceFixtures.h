@@ -3,7 +3,6 @@
 // prefix, and gzip copies of any file.
 #pragma once
 
-#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -258,21 +257,6 @@ inline std::string MakeAbif(const std::vector<AbifEntry>& entries, bool prefixed
 inline std::string MakeAbif(const Trace& trace, const std::string& order, bool prefixed)
 {
     return MakeAbif(AbifEntries(trace, order), prefixed);
-}
-
-// The names in a folder, hidden ones included, sorted.
-inline std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The gzip form of the bytes, made by the system's gzip.

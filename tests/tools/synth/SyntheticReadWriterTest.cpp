@@ -1,7 +1,6 @@
 // The files that mimetrace writes, run as a user would in a project folder.
 #include "SyntheticReadWriter.h"
 
-#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -69,17 +68,7 @@ std::string MaskTime(const std::string& phd)
 // The names in a folder, hidden ones included, without "." and "..".
 std::vector<std::string> Listing(const std::string& folder)
 {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return TestSupport::Entries(folder);
 }
 
 using Names = std::vector<std::string>;
