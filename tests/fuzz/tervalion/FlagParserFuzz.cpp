@@ -2,9 +2,11 @@
 // by one blank, as the driver builds it) given to the flag parser on fresh
 // options with the program's start-up values. A bad flag or argument prints
 // its message and throws the integer 1; the String and Vector errors are
-// thrown as const char*; anything else is a fault.
+// thrown as const char*; anything else is a fault, and so is a parse that
+// succeeds but leaves a ranged option outside its range.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <streambuf>
 #include <string>
@@ -41,8 +43,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Tervalion::Application::AssignStartUpValues(options);
     try {
         options.ParseFlags(Tervalion::String("COMMAND LINE "), Tervalion::String(text.c_str()));
-    } catch (int) {
+    } catch (int code) {
+        if (code != 1)
+            std::abort();
+        return 0;
     } catch (const char*) {
+        return 0;
     }
+    bool inRange = options.flankingLength >= 0 && options.flankingLength <= 50
+                   && options.qualityLimit >= 0 && options.qualityLimit <= 50
+                   && options.qualityWindow >= 5 && options.qualityWindow <= 50
+                   && options.verbosity >= 0 && options.verbosity <= 3
+                   && options.rankLimit >= 0 && options.rankLimit <= 6
+                   && options.maxIndelLength >= 1 && options.maxIndelLength <= 50
+                   && options.scoreLimit >= 0.0f && options.scoreLimit <= 99.0f
+                   && options.indelScoreLimit >= 0.0f && options.indelScoreLimit <= 99.0f
+                   && options.sourceIdStart >= -1
+                   && (options.sourceIdStart < 0 || options.sourceIdLength >= 0);
+    if (!inRange)
+        std::abort();
     return 0;
 }

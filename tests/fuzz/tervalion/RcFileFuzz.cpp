@@ -2,7 +2,7 @@
 // process and loaded through the run context on fresh options with the
 // program's start-up values. A malformed line is a ParseError, a bad flag
 // line the flag parser's integer 1, the String and Vector errors const char*;
-// anything else is a fault. HOME and TERVALION_PATH are cleared so that no
+// anything else is a fault, and so are rank thresholds outside 0 to 99. HOME and TERVALION_PATH are cleared so that no
 // rc file of the machine takes part.
 #include <unistd.h>
 
@@ -66,8 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         run.LoadRcFile(rcPath);
     } catch (const Tervalion::ParseError&) {
-    } catch (int) {
+    } catch (int code) {
+        if (code != 1)
+            std::abort();
     } catch (const char*) {
+    }
+    for (int rank : run.ranks) {
+        if (rank < 0 || rank > 99)
+            std::abort();
     }
     return 0;
 }
