@@ -3,21 +3,19 @@
 // its results; the String errors are thrown as const char*; anything else is
 // a fault, and so are records that differ from those of a plain model of the
 // format built here from the bytes.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../FuzzSupport.h"
 #include "FastaReader.h"
 #include "String.h"
 
 namespace {
-std::string fastaPath;
+const std::string* fastaPath = nullptr;
 
 bool IsBlank(char c)
 {
@@ -65,27 +63,16 @@ std::vector<std::pair<std::string, std::string>> ModelRecords(const std::string&
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char pattern[] = "/tmp/fasta-fuzz-XXXXXX";
-    int fd = mkstemp(pattern);
-    if (fd < 0)
-        std::abort();
-    close(fd);
-    fastaPath = pattern;
-    std::atexit([] { unlink(fastaPath.c_str()); });
+    fastaPath = &FuzzSupport::MakeInputFile("fasta-fuzz");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::FILE* file = std::fopen(fastaPath.c_str(), "wb");
-    if (file == nullptr)
-        std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, file) != size)
-        std::abort();
-    std::fclose(file);
+    FuzzSupport::WriteInput(*fastaPath, data, size);
 
     Mimetrace::FastaReader reader;
-    if (!reader.Open(Tervalion::String(fastaPath.c_str())))
+    if (!reader.Open(Tervalion::String(fastaPath->c_str())))
         std::abort();
     std::vector<std::pair<std::string, std::string>> expected =
         ModelRecords(std::string(reinterpret_cast<const char*>(data), size));

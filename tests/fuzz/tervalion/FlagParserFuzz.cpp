@@ -7,28 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
-#include <streambuf>
 #include <string>
 
+#include "../FuzzSupport.h"
 #include "Application.h"
 #include "Options.h"
 #include "String.h"
 
-namespace {
-// Takes every character and keeps none.
-class SilentBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-};
-SilentBuffer silent;
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The parser's messages would drown the fuzzer's own output, which goes to
-    // the same descriptor: std::cerr alone is silenced.
-    std::cerr.rdbuf(&silent);
+    FuzzSupport::SilenceErrorStream();
     return 0;
 }
 
