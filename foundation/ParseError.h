@@ -21,7 +21,7 @@ public:
 
 private:
     std::string file;
-    int line;
+    [[maybe_unused]] int line;   // kept with the record; the text already holds it
     std::string message;
     std::string text;   // the composed message, made at construction
 };
