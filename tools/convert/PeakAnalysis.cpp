@@ -1,6 +1,7 @@
 #include "PeakAnalysis.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Corvane {
 
@@ -28,6 +29,54 @@ std::int32_t SaturatedArea(double value) {
     }
     return static_cast<std::int32_t>(value);
 }
+
+// The peak candidates of one channel: a sample counts with its own value when
+// it stands out from its neighbours (2m - l - r > 3), else as 0. A tree of
+// maxima answers "the first of the highest candidates in a stretch" in
+// logarithmic time, so that calls whose stretches overlap (peak positions out
+// of order) cost no more than calls in order.
+class PeakCandidates {
+public:
+    explicit PeakCandidates(std::vector<std::int32_t> values)
+        : values(std::move(values)), leaves(this->values.size()), best(2 * leaves, 0) {
+        for (std::size_t i = 0; i < leaves; ++i) {
+            best[leaves + i] = static_cast<std::uint32_t>(i);
+        }
+        for (std::size_t i = leaves; i-- > 1;) {
+            best[i] = Better(best[2 * i], best[2 * i + 1]);
+        }
+    }
+
+    // The first sample of the highest value among first..last (first <= last,
+    // both inside the channel).
+    std::uint32_t Highest(std::uint32_t first, std::uint32_t last) const {
+        std::uint32_t result = first;
+        for (std::size_t l = first + leaves, r = last + leaves + 1; l < r; l /= 2, r /= 2) {
+            if (l % 2 == 1) {
+                result = Better(result, best[l++]);
+            }
+            if (r % 2 == 1) {
+                result = Better(result, best[--r]);
+            }
+        }
+        return result;
+    }
+
+    std::int32_t Value(std::uint32_t sample) const { return values[sample]; }
+
+private:
+    // The higher sample, the earlier one of two equal ones.
+    std::uint32_t Better(std::uint32_t a, std::uint32_t b) const {
+        if (values[a] != values[b]) {
+            return values[a] > values[b] ? a : b;
+        }
+        return std::min(a, b);
+    }
+
+    std::vector<std::int32_t> values;
+    std::size_t leaves;
+    std::vector<std::uint32_t> best;   // per tree node: the sample it stands for
+};
 
 }  // namespace
 
@@ -151,6 +200,16 @@ void PeakAnalysis::FindPeaks(const Trace& trace, const char* letters, const long
         ownChannel[b] = ChannelOf(letters[b]);
     }
     for (int k = 0; k < kChannelCount; ++k) {
+        std::vector<std::int32_t> candidate(trace.sampleCount, 0);
+        for (long j = 0; j <= lastSample; ++j) {
+            const std::int32_t m = static_cast<std::int32_t>(trace.At(k, j));
+            const std::int32_t l = static_cast<std::int32_t>(trace.At(k, j - 1));
+            const std::int32_t r = static_cast<std::int32_t>(trace.At(k, j + 1));
+            if (2 * m - l - r > 3) {
+                candidate[j] = m;
+            }
+        }
+        const PeakCandidates candidates(std::move(candidate));
         for (std::size_t b = 0; b < callCount; ++b) {
             const long start = b == 0 ? peaks[0] / 2 : (peaks[b - 1] + peaks[b]) / 2;
             const long end = (peaks[b] + peaks[b + 1]) / 2;
@@ -159,13 +218,12 @@ void PeakAnalysis::FindPeaks(const Trace& trace, const char* letters, const long
             const long last = std::min(end - 1, lastSample);
             std::int32_t best = 0;
             long pos = 0;
-            for (long j = first; j <= last; ++j) {
-                const std::int32_t m = static_cast<std::int32_t>(trace.At(k, j));
-                const std::int32_t l = static_cast<std::int32_t>(trace.At(k, j - 1));
-                const std::int32_t r = static_cast<std::int32_t>(trace.At(k, j + 1));
-                if (m > best && 2 * m - l - r > 3) {
-                    best = m;
-                    pos = j;
+            if (first <= last) {
+                const std::uint32_t highest = candidates.Highest(
+                    static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
+                if (candidates.Value(highest) > 0) {
+                    best = candidates.Value(highest);
+                    pos = static_cast<long>(highest);
                 }
             }
             if (best == 0 && ownChannel[b] == k) {

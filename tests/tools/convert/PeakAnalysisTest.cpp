@@ -180,6 +180,32 @@ TEST(PeakAnalysisTest, EarliestOfEqualPeaksInTheStretchWins) {
     EXPECT_EQ(result.Height(A, 0), 500);
 }
 
+// Peak positions out of order give calls whose stretches overlap and span half
+// of a long trace each; every call still finds the first of the highest
+// candidates in its own stretch, and the many calls do not rescan the trace.
+TEST(PeakAnalysisTest, OverlappingStretchesOfCallsOutOfOrder) {
+    const long samples = 1000000;
+    TraceFixture trace(samples);
+    trace.Set(A, 400000, {500});
+    trace.Set(A, 450000, {500});   // equal to the one before: not taken
+    trace.Set(A, 700000, {640});
+    for (int b = 0; b < 300000; ++b) {
+        trace.Call('C', b % 3 == 0 ? 0 : samples - 1);
+    }
+    const PeakAnalysis result = trace.Analyse();
+    // Call 0: 1..499998; calls 1, 4, ...: 500000..999998; the others: none.
+    EXPECT_EQ(result.Position(A, 0), 400000);
+    EXPECT_EQ(result.Height(A, 0), 51000);   // 500 stretched by 65280 / 640
+    for (std::size_t b : {1, 4, 299998}) {
+        EXPECT_EQ(result.Position(A, b), 700000) << b;
+        EXPECT_EQ(result.Height(A, b), 65280) << b;
+    }
+    for (std::size_t b : {2, 3, 299999}) {
+        EXPECT_EQ(result.Position(A, b), 0) << b;
+        EXPECT_EQ(result.Height(A, b), 0) << b;
+    }
+}
+
 // Stretches: s0 = p0 / 2, s_b = (p_{b-1} + p_b) / 2, e_b = (p_b + p_{b+1}) / 2;
 // candidates lie strictly inside.
 TEST(PeakAnalysisTest, StretchesOfTheCalls) {
