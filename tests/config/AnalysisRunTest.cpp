@@ -14,6 +14,7 @@
 #include "AnalysisRun.h"
 #include "Application.h"
 #include "ParseError.h"
+#include "ConfigTesting.h"
 #include "TestSupport.h"
 
 using Tervalion::AnalysisRun;
@@ -23,27 +24,10 @@ using TestSupport::MakeDir;
 using TestSupport::TempDir;
 using TestSupport::WriteFile;
 
+using ConfigTesting::CaptureErr;
+using ConfigTesting::StartUpOptions;
+
 namespace {
-
-// The options as the program has them before any rc file or flag.
-Options StartUpOptions()
-{
-    Options options;
-    Tervalion::Application::AssignStartUpValues(options);
-    return options;
-}
-
-// Collects what is written to standard error while it lives.
-class CaptureErr {
-public:
-    CaptureErr() : old(std::cerr.rdbuf(captured.rdbuf())) {}
-    ~CaptureErr() { std::cerr.rdbuf(old); }
-    std::string Text() const { return captured.str(); }
-
-private:
-    std::ostringstream captured;
-    std::streambuf* old;
-};
 
 // Whether text has the form of pattern, in which '9' stands for any digit.
 bool HasForm(const std::string& text, const std::string& pattern)

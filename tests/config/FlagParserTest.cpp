@@ -7,21 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
+#include "ConfigTesting.h"
 #include "Options.h"
 
 using Tervalion::Options;
 using Tervalion::String;
 
-namespace {
+using ConfigTesting::CaptureErr;
+using ConfigTesting::StartUpOptions;
 
-// The options as the program has them before any rc file or flag.
-Options StartUpOptions()
-{
-    Options options;
-    Tervalion::Application::AssignStartUpValues(options);
-    return options;
-}
+namespace {
 
 struct Parsed {
     Options options;
@@ -35,16 +30,14 @@ Parsed Parse(const std::string& text, Options start = StartUpOptions())
 {
     Parsed result;
     result.options = start;
-    std::ostringstream captured;
-    std::streambuf* old = std::cerr.rdbuf(captured.rdbuf());
+    CaptureErr captured;
     try {
         result.options.ParseFlags(String("COMMAND LINE "), String(text + " "));
     } catch (int code) {
         EXPECT_EQ(code, 1);
         result.failed = true;
     }
-    std::cerr.rdbuf(old);
-    result.err = captured.str();
+    result.err = captured.Text();
     return result;
 }
 
