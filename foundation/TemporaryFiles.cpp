@@ -114,6 +114,7 @@ void TemporaryFiles::TidyOnSignals()
     action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 TemporaryFiles::SignalHold::SignalHold()

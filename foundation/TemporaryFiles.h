@@ -28,7 +28,10 @@ public:
 
     // ---- Signals ----
     // SIGINT and SIGTERM tidy and then end the process as the signal would
-    // have ended it (the same status seen by the parent).
+    // have ended it (the same status seen by the parent). SIGXFSZ is
+    // ignored: a write beyond a file size limit then fails like any other
+    // failed write, which the writer reports and tidies, instead of ending
+    // the process in the middle of a file.
     static void TidyOnSignals();
 
     // Holds SIGINT and SIGTERM back while it lives, so that a change in the
