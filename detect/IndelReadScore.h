@@ -16,9 +16,11 @@ double IndelReadLlr(double diff, int downstreamLen, double pIndelIR, double htDr
 // upstream quality, R the upstream peak-height ratio, H the height drop.
 double IndelVetoScore(double y, double upstreamQ, double upHtRatio, double htDrop);
 
-// Above this the veto sets llr to "no indel".
-constexpr double kIndelVetoLimit = 4.9;
+// The read's llr when it shows no indel.
 constexpr double kNoIndelLlr = -7.0;
+
+// Whether the veto model's value sets llr to "no indel": above 4.9.
+inline bool IndelVetoApplies(double nsallr) { return nsallr > 4.9; }
 
 // The median of the values (the mean of the middle two for an even count);
 // -1.0 when there are none or the median is not finite.

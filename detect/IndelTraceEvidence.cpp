@@ -128,7 +128,7 @@ void ScoreIndelTraceEvidence(const Sequence& read, const TextSequence& reference
     const double y = before != 0 ? (call.pIndel - call.pIndelIR) / before : 0.0;
     if (before != 0 && std::isfinite(y) && std::isfinite(call.upHtRatio))
         call.nsallr = IndelVetoScore(y, call.upstreamQ, call.upHtRatio, call.htDrop);
-    if (call.nsallr > kIndelVetoLimit)
+    if (IndelVetoApplies(call.nsallr))
         call.llr = kNoIndelLlr;
 }
 

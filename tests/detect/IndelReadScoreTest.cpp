@@ -32,3 +32,13 @@ TEST(IndelReadScoreTest, ModelsAtHandComputedPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IndelReadScoreTest, TheVetoAppliesOnlyAboveFourPointNine) {
+    EXPECT_FALSE(Tervalion::IndelVetoApplies(4.9));
+    EXPECT_TRUE(Tervalion::IndelVetoApplies(4.9000001));
+    EXPECT_FALSE(Tervalion::IndelVetoApplies(-7.0));
+}
+
+}  // namespace
