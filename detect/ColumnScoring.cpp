@@ -123,21 +123,6 @@ int Source::CallGenotype(float& maxHomSum, float& maxHetSum, float p)
     return genotype;
 }
 
-int Source::ApplyGenotype(char consensusBase, char& calledBase, float& posterior)
-{
-    for (Sequence* read : *this)
-        read->SetGenotypeCall(consensusBase, base, genotype, bestPosterior);
-    calledBase = base;
-    posterior = bestPosterior;
-    return genotype;
-}
-
-void Source::SetReferenceCalls(char referenceBase)
-{
-    for (Sequence* read : *this)
-        read->SetGenotypeCall(referenceBase, referenceBase, 0, bestPosterior);
-}
-
 float Column::Score()
 {
     if (empty())
@@ -166,27 +151,6 @@ float Column::Score()
     double odds = 1.0 + std::exp(maxHetSum - kHetOffset) + std::exp(maxHomSum - kHomOffset);
     float score = static_cast<float>(1.0 - 1.0 / odds);
     return std::isnan(score) ? 0.0f : score;
-}
-
-char Column::CallGenotypes(char consensusBase)
-{
-    char best = consensusBase;
-    float bestPosterior = 0.0f;
-    for (Source* source : *this) {
-        char base = '\0';
-        float posterior = 0.0f;
-        if (source->ApplyGenotype(consensusBase, base, posterior) != 0 && posterior > bestPosterior) {
-            best = base;
-            bestPosterior = posterior;
-        }
-    }
-    return best;
-}
-
-void Column::SetReferenceCalls(char base)
-{
-    for (Source* source : *this)
-        source->SetReferenceCalls(base);
 }
 
 }  // namespace Tervalion
