@@ -4,6 +4,8 @@
 // locus analysis of one contig. The field names are those of the -idat table.
 #pragma once
 
+#include "WindowStats.h"
+
 namespace Tervalion {
 
 struct IndelLocus {
@@ -18,5 +20,18 @@ struct IndelLocus {
     double seqllr = 0.0;    // highest read llr among those calls
     double fracNR = 0.0;    // cardinality over the reads covering the locus
 };
+
+// The locus model: the log-likelihood ratio of a locus from the llr of its
+// best read (seqllr) and the fraction of the covering reads that show it.
+double IndelLocusLlr(double seqllr, double fracNR);
+
+// The gap model of the genotyping: above 0.2 a read's alignment shows the
+// indel of indelLength bases, from the insertion quality a and the net
+// inserted bases b of its window (GapStats).
+double IndelGapScore(int a, int b, int indelLength);
+
+// The spacing model: above 0.2 a read's alignment breaks do not show the
+// indel; from the breaks, their quality and peak spacing (SpacingStats).
+double IndelSpacingScore(const SpacingStats& stats, int indelLength);
 
 }  // namespace Tervalion
