@@ -110,6 +110,12 @@ public:
     bool debug;
     // With debug: unpadded consensus position -> reads with a called base there.
     std::map<int, int> debugCoverage;
+    // The likelihood scan of one range of a read into a call, in place of
+    // Sequence::ScoreIndelShift with the detector's settings; empty (the
+    // default) runs that scan. Tests set it to give the scan's results.
+    using ShiftScan = std::function<void(Sequence& read, int from, int to, const TextSequence& active,
+                                         ReadIndelCall& call)>;
+    ShiftScan shiftScan;
 };
 
 }  // namespace Tervalion
