@@ -118,8 +118,11 @@ void IndelDetector::ScanRead(Contig& contig, Sequence& read, const TextSequence&
     call.segmentStart = start;
     call.segmentEnd = end;
     auto scan = [&](int from, int to) {
-        read.ScoreIndelShift(from, to, active, call, *this, maxInsertion, maxDeletion, 0, carriedBaseSums,
-                             carriedBaseCounts, carriedUpstreamQ, kScanBand, kScanGapProbability);
+        if (shiftScan)
+            shiftScan(read, from, to, active, call);
+        else
+            read.ScoreIndelShift(from, to, active, call, *this, maxInsertion, maxDeletion, 0, carriedBaseSums,
+                                 carriedBaseCounts, carriedUpstreamQ, kScanBand, kScanGapProbability);
         call.complement = read.complemented;
     };
 
