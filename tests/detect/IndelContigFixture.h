@@ -11,6 +11,7 @@
 
 #include "Contig.h"
 #include "ReadFixture.h"
+#include "ReadIndelCall.h"
 
 namespace IndelTesting {
 
@@ -44,6 +45,19 @@ inline Tervalion::Sequence& AddRead(Tervalion::Contig& contig, std::unique_ptr<T
     contig.readsByName.emplace(name, added);
     contig.readNames.push_back(name);
     return *added;
+}
+
+// A read's scan result with the fields the locus analysis reads.
+inline Tervalion::ReadIndelCall MakeCall(double llr, int indelPosn, int indelLen = 3, int msatPosn = -1,
+                                         int dbmsatPosn = -1)
+{
+    Tervalion::ReadIndelCall call;
+    call.llr = llr;
+    call.indelPosn = indelPosn;
+    call.indelLen = indelLen;
+    call.msatPosn = msatPosn;
+    call.dbmsatPosn = dbmsatPosn;
+    return call;
 }
 
 // Collects what is written to a standard stream while it lives.

@@ -11,20 +11,12 @@
 
 using namespace Tervalion;
 using IndelTesting::AddRead;
+using IndelTesting::MakeCall;
 using IndelTesting::MakeContig;
 using IndelTesting::MakeRead;
 using IndelTesting::RandomBases;
 
 namespace {
-
-ReadIndelCall Call(double llr, int indelPosn, int indelLen)
-{
-    ReadIndelCall call;
-    call.llr = llr;
-    call.indelPosn = indelPosn;
-    call.indelLen = indelLen;
-    return call;
-}
 
 // A locus at 200 (198 .. 202) over a 400-base contig.
 class IndelGenotypingTest : public testing::Test {
@@ -108,9 +100,9 @@ TEST_F(IndelGenotypingTest, WithoutSamplesAReadCarriesTheIndelFromLlrMinusHalf)
     Sequence& p2 = Read("p2");
     Read("q");
     Read("u").usable = false;
-    Give("p1", Call(-0.5, 200, 3));
-    Give("p2", Call(-0.6, 201, 2));
-    Give("z", Call(3.0, 203, 3));       // outside the locus
+    Give("p1", MakeCall(-0.5, 200, 3));
+    Give("p2", MakeCall(-0.6, 201, 2));
+    Give("z", MakeCall(3.0, 203, 3));       // outside the locus
     Genotype();
     ASSERT_EQ(contig->indelSites.size(), 1u);
     ASSERT_EQ(contig->indelSiteReads.size(), 1u);
@@ -143,8 +135,8 @@ TEST_F(IndelGenotypingTest, ALocusWithoutACarrierStoresNothing)
 {
     Read("a");
     Read("b");
-    Give("a", Call(-0.6, 200, 3));
-    Give("b", Call(2.0, 190, 3));
+    Give("a", MakeCall(-0.6, 200, 3));
+    Give("b", MakeCall(2.0, 190, 3));
     Genotype();
     EXPECT_TRUE(contig->indelSites.empty());
     EXPECT_TRUE(contig->indelSiteReads.empty());
@@ -155,11 +147,11 @@ TEST_F(IndelGenotypingTest, TheFirstOfTwoLociAtOnePositionKeepsItsGenotypes)
 {
     Read("a");
     Read("b");
-    Give("a", Call(1.0, 200, 3));
+    Give("a", MakeCall(1.0, 200, 3));
     Genotype();
     locus.msatPosn = 99;
     detector.readCalls.clear();
-    Give("b", Call(1.0, 200, 3));
+    Give("b", MakeCall(1.0, 200, 3));
     Genotype();
     EXPECT_EQ(contig->indelSites.size(), 2u);
     EXPECT_EQ(contig->indelSiteReads.size(), 2u);
@@ -178,8 +170,8 @@ TEST_F(IndelGenotypingTest, ReadsWithoutACalledBaseAtTheLocusGetX)
     Sequence& n = Read("unknown", unknown);
     Sequence& far = Read("far", bases.substr(300), 300);
     Read("plain");
-    Give("unknown", Call(2.0, 200, 3));
-    Give("far", Call(2.0, 201, 3));
+    Give("unknown", MakeCall(2.0, 200, 3));
+    Give("far", MakeCall(2.0, 201, 3));
     Genotype();
     EXPECT_EQ(Codes(), "XXLX");     // far, pad, plain, unknown
     for (const char* name : {"far", "pad", "unknown"})
@@ -199,9 +191,9 @@ TEST_F(IndelGenotypingTest, WithSamplesEveryReadOfACarrierSampleCarriesItsBestRe
     contig->sourceIdStart = 0;
     for (const char* name : {"s1a", "s1b", "s2a", "s2b"})
         Read(name);
-    Give("s1a", Call(2.0, 200, 3));
-    Give("s1b", Call(-7.0, 201, 1));
-    Give("s2b", Call(2.0, 201, -2));
+    Give("s1a", MakeCall(2.0, 200, 3));
+    Give("s1b", MakeCall(-7.0, 201, 1));
+    Give("s2b", MakeCall(2.0, 201, -2));
     Genotype();
     EXPECT_EQ(Codes(), "HHHH");
     for (const char* name : {"s1a", "s1b", "s2a", "s2b"}) {
@@ -223,8 +215,8 @@ TEST_F(IndelGenotypingTest, WithSamplesOnlyEachSamplesRepresentativesKeepAGenoty
     contig->sourceIdStart = 0;
     for (const char* name : {"s1a", "s1b", "s2a", "s2b", "s3a", "s3b", "s4a", "s4b"})
         Read(name);
-    Give("s1b", Call(3.0, 200, 3));
-    Give("s2a", Call(-7.0, 200, 3));
+    Give("s1b", MakeCall(3.0, 200, 3));
+    Give("s2a", MakeCall(-7.0, 200, 3));
     Genotype();
     EXPECT_EQ(Codes(), "HHLwLwLw");
     EXPECT_NEAR(At("s1a").value, 0.747587, 1e-6);
@@ -252,7 +244,7 @@ TEST_F(IndelGenotypingTest, TwoGapPositivesSelectTheGapModel)
         locus.indelLen = -2;
         detector.readCalls.clear();
         Read("a.carrier", padded);
-        Give("a.carrier", Call(2.0, 200, -2));
+        Give("a.carrier", MakeCall(2.0, 200, -2));
         for (int i = 0; i < c.insertionReads; ++i)
             Read("b.insertion" + std::to_string(i), inserted);
         for (const char* name : {"c.plain0", "c.plain1", "c.plain2"})

@@ -15,22 +15,12 @@
 using namespace Tervalion;
 using IndelTesting::AddRead;
 using IndelTesting::Capture;
+using IndelTesting::MakeCall;
 using IndelTesting::MakeContig;
 using IndelTesting::MakeRead;
 using IndelTesting::RandomBases;
 
 namespace {
-
-ReadIndelCall Call(double llr, int indelPosn, int indelLen = 3, int msatPosn = -1, int dbmsatPosn = -1)
-{
-    ReadIndelCall call;
-    call.llr = llr;
-    call.indelPosn = indelPosn;
-    call.indelLen = indelLen;
-    call.msatPosn = msatPosn;
-    call.dbmsatPosn = dbmsatPosn;
-    return call;
-}
 
 // A 400-base contig with reads over its whole length, named as given
 // (those of ComplementedReads complemented), and a detector.
@@ -82,10 +72,10 @@ TEST_F(IndelLociTest, ComplementedReadsAreMovedAcrossTheirIndel)
 {
     ComplementedReads({"ac", "bc", "cc"});
     Reads({"d"});
-    Give("ac", Call(-7.0, 120, -3));
-    Give("bc", Call(-7.0, 2, 4));
-    Give("cc", Call(-7.0, -1, 0));
-    Give("d", Call(-7.0, 120, -3));
+    Give("ac", MakeCall(-7.0, 120, -3));
+    Give("bc", MakeCall(-7.0, 2, 4));
+    Give("cc", MakeCall(-7.0, -1, 0));
+    Give("d", MakeCall(-7.0, 120, -3));
     EXPECT_EQ(Analyze(), "");       // no call above -1.0: no loci
     EXPECT_EQ(detector.readCalls.find(String("ac"))->second.indelPosn, 117);
     EXPECT_EQ(detector.readCalls.find(String("bc"))->second.indelPosn, 1);
@@ -101,10 +91,10 @@ TEST_F(IndelLociTest, ACalledLocusStoresItsSiteItsBestReadAndItsGenotypes)
     // one at exactly -1.0 adds no position but counts, with its dbmsatPosn.
     Reads({"a", "b", "c", "d"});
     contig->indelScoreLimit = 0.0f;
-    Give("a", Call(-1.0, 203, 3, -1, 77));
-    Give("c", Call(2.0, 201, 3, 150, 140));
-    Give("b", Call(2.0, 200, 2, 180, -1));
-    Give("d", Call(-7.0, 0));
+    Give("a", MakeCall(-1.0, 203, 3, -1, 77));
+    Give("c", MakeCall(2.0, 201, 3, 150, 140));
+    Give("b", MakeCall(2.0, 200, 2, 180, -1));
+    Give("d", MakeCall(-7.0, 0));
     EXPECT_EQ(Analyze(), "Analyzing 1 indel loci.\n   0% done\n 100% done\n");
     ASSERT_EQ(contig->indelSites.size(), 1u);
     ASSERT_EQ(contig->indelSiteReads.size(), 1u);
@@ -136,10 +126,10 @@ TEST_F(IndelLociTest, TheRecordAtMinusOneCountsInTheLocus)
 {
     Reads({"a", "b", "e", "f"});
     contig->indelScoreLimit = 0.0f;
-    Give("a", Call(-1.0, 201, 3, -1, 77));
-    Give("b", Call(3.0, 200));
-    Give("e", Call(1.0, 202));
-    Give("f", Call(-1.0, 205));
+    Give("a", MakeCall(-1.0, 201, 3, -1, 77));
+    Give("b", MakeCall(3.0, 200));
+    Give("e", MakeCall(1.0, 202));
+    Give("f", MakeCall(-1.0, 205));
     Analyze();
     ASSERT_EQ(contig->indelSites.size(), 1u);
     EXPECT_EQ(contig->indelSites[0].dbmsatPosn, 77);
@@ -153,7 +143,7 @@ TEST_F(IndelLociTest, TheScoreLimitIsComparedWithTheWholeScore)
     // Ten covering reads, five at the locus with llr 5.0: fracNR 5 / 10.0001.
     Reads({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
     for (const char* name : {"a", "b", "c", "d", "e"})
-        Give(name, Call(5.0, 250));
+        Give(name, MakeCall(5.0, 250));
     const int score = IndelSite::ScoreOfLlr(IndelLocusLlr(5.0, 5 / 10.0001));
     ASSERT_EQ(score, 87);
     struct Case {
@@ -175,9 +165,9 @@ TEST_F(IndelLociTest, EveryClusterIsALocusInPositionOrder)
 {
     Reads({"a", "b", "c"});
     contig->indelScoreLimit = 0.0f;
-    Give("a", Call(1.0, 300));
-    Give("b", Call(1.0, 100));
-    Give("c", Call(1.0, 160));
+    Give("a", MakeCall(1.0, 300));
+    Give("b", MakeCall(1.0, 100));
+    Give("c", MakeCall(1.0, 160));
     EXPECT_EQ(Analyze().substr(0, 24), "Analyzing 3 indel loci.\n");
     ASSERT_EQ(contig->indelSites.size(), 3u);
     EXPECT_EQ(contig->indelSites[0].posn, 100);
@@ -191,9 +181,9 @@ TEST_F(IndelLociTest, WithIdatBothTablesGoToStandardOutput)
     IndelDetector debugging(true, {});
     Reads({"a", "b"});
     contig->indelScoreLimit = 90.0f;
-    ReadIndelCall rejected = Call(-7.0, 0, 0);
+    ReadIndelCall rejected = MakeCall(-7.0, 0, 0);
     rejected.complement = true;
-    debugging.readCalls.emplace(String("a"), Call(2.0, 200, 3, 12, 13));
+    debugging.readCalls.emplace(String("a"), MakeCall(2.0, 200, 3, 12, 13));
     debugging.readCalls.emplace(String("b"), rejected);
     Capture out(std::cout), err(std::cerr);
     debugging.AnalyzeLoci(*contig);
@@ -201,7 +191,7 @@ TEST_F(IndelLociTest, WithIdatBothTablesGoToStandardOutput)
     WriteReadIndelHeader(expected);
     // dbmsatPosn comes afresh from the repeats: none in this consensus.
     expected << std::string(29, ' ') << "a ";
-    WriteReadIndelCall(expected, Call(2.0, 200, 3, 12, -1));
+    WriteReadIndelCall(expected, MakeCall(2.0, 200, 3, 12, -1));
     expected << std::string(29, ' ') << "b ";
     WriteReadIndelCall(expected, rejected);
     IndelLocus locus;
@@ -230,7 +220,7 @@ TEST_F(IndelLociTest, WithIdatAndNoLociOnlyTheReadTableIsWritten)
         EXPECT_EQ(out.Text(), header.str());
         EXPECT_EQ(err.Text(), "");
     }
-    debugging.readCalls.emplace(String("a"), Call(-1.0, 200));
+    debugging.readCalls.emplace(String("a"), MakeCall(-1.0, 200));
     Capture out(std::cout), err(std::cerr);
     debugging.AnalyzeLoci(*contig);
     const std::string text = out.Text();
