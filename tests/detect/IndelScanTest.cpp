@@ -437,7 +437,8 @@ TEST_F(IndelScanTest, PrepareSearchFindsTheRepeatsAndSetsTheLimits)
         EXPECT_EQ(repeat.end, 110);
         EXPECT_EQ(out.Text(), debug ? "       100        110          1\n" : "");
         EXPECT_EQ(prepared.debugCoverage.size(), debug ? 380u : 0u);
-        if (debug)
+        if (debug) {
             EXPECT_EQ(prepared.debugCoverage[200], 1);
+        }
     }
 }
