@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ConverterSettings.h"
+#include "TemporaryFiles.h"
 #include "TraceConverter.h"
 
 namespace Corvane {
@@ -48,6 +49,7 @@ ConverterApp::ConverterApp()
 {
     std::signal(SIGSEGV, OnFatalSignal);
     std::signal(SIGBUS, OnFatalSignal);
+    Tervalion::TemporaryFiles::TidyOnSignals();
 }
 
 int ConverterApp::Run(int argc, const char* const argv[])

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ConverterSettings.h"
 #include "DateTime.h"
@@ -58,9 +59,8 @@ private:
                                      const long* peakArray);
     // Whether calls 40 to 59 that are no 'N' carry a quality from 1 to 99.
     static bool PassesQualityGate(const String& letters, const String& qualityBytes);
-    // Removes the read's PHD file once its .poly file has failed to take its
-    // place, so that the trace counts as not converted.
-    void RemovePhdFile(const String& readName) const;
+    // Appends value in decimal, without padding.
+    static void AppendNumber(std::string& text, long long value);
     String ResolveFolder(const String& folder, bool needWrite);
 
     String workPath;

@@ -10,14 +10,6 @@
 
 namespace Corvane {
 
-namespace {
-
-void AppendNumber(std::string& text, long value) {
-    text += std::to_string(value);
-}
-
-}  // namespace
-
 bool TraceConverter::WritePolyFile(OutputFile& file, const String& readName,
                                    std::uint16_t* const channels[4],
                                    std::uint32_t sampleCount, const String& letters,
@@ -25,33 +17,33 @@ bool TraceConverter::WritePolyFile(OutputFile& file, const String& readName,
     const std::size_t callCount = static_cast<std::size_t>(letters.length);
     const PeakAnalysis analysis(channels, sampleCount, letters.data, peakArray, callCount);
 
+    std::string text;
+    text.reserve(readName.length + 16 + 64 * callCount);
+    text += readName.data;
+    text += " 1 1 1 1 1\n";
+    for (std::size_t b = 0; b < callCount; ++b) {
+        text += ShownLetter(letters.data[b]);
+        text += ' ';
+        AppendNumber(text, peakArray[b]);
+        text += ' ';
+        AppendNumber(text, analysis.CalledArea(b));
+        text += " 0 ";
+        text += analysis.SecondLetter(b);
+        text += ' ';
+        AppendNumber(text, analysis.SecondPosition(b));
+        text += ' ';
+        AppendNumber(text, analysis.SecondArea(b));
+        text += " 0";
+        for (int k = 0; k < PeakAnalysis::kChannelCount; ++k) {
+            text += ' ';
+            AppendNumber(text, analysis.Height(k, b));
+        }
+        text += '\n';
+    }
     if (!file.Begin(polyPath + readName + ".poly")) {
         return false;
     }
-    file.Write(readName);
-    file.WriteLine(" 1 1 1 1 1");
-    std::string line;
-    for (std::size_t b = 0; b < callCount; ++b) {
-        line.clear();
-        line += ShownLetter(letters.data[b]);
-        line += ' ';
-        AppendNumber(line, peakArray[b]);
-        line += ' ';
-        AppendNumber(line, analysis.CalledArea(b));
-        line += " 0 ";
-        line += analysis.SecondLetter(b);
-        line += ' ';
-        AppendNumber(line, analysis.SecondPosition(b));
-        line += ' ';
-        AppendNumber(line, analysis.SecondArea(b));
-        line += " 0";
-        for (int k = 0; k < PeakAnalysis::kChannelCount; ++k) {
-            line += ' ';
-            AppendNumber(line, analysis.Height(k, b));
-        }
-        line += '\n';
-        file.WriteBytes(line.data(), static_cast<int>(line.size()));
-    }
+    file.WriteBytes(text.data(), static_cast<int>(text.size()));
     return file.Finish();
 }
 
