@@ -45,4 +45,9 @@ target_include_directories(tervalion_foundation PUBLIC
 
 tervalion_component(tervalion_core tervalion app/main.cpp config model detect app)
 tervalion_component(corvane_core corvane tools/convert/main.cpp tools/convert)
+# The peak analysis is the converter's inner loop over every sample; the
+# optimiser's vectorising level pays there. Results stay those of the written
+# order of operations (no contraction, no fast math).
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tools/convert/PeakAnalysis.cpp
+  PROPERTIES COMPILE_OPTIONS -O3)
 tervalion_component(mimetrace_core mimetrace tools/synth/main.cpp tools/synth)

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include "Directory.h"
 #include "FileReader.h"
 #include "OutputFile.h"
+#include "OutputText.h"
 #include "ProgressMeter.h"
 #include "StringScanner.h"
 #include "TraceReader.h"
@@ -230,40 +230,38 @@ bool TraceConverter::WritePhdFile(OutputFile& file, const String& path, const St
     std::string method(callMethod.data, callMethod.length);
     method = method.substr(0, method.find_first_of(std::string("\r\n\0", 3)));
 
-    std::string text;
-    text.reserve(400 + 16 * static_cast<std::size_t>(letters.length));
-    text += "BEGIN_SEQUENCE ";
-    text += readName.data;
-    text += "\n\nBEGIN_COMMENT\nCHROMAT_FILE: ";
-    text += readName.data;
-    text += "\nABI_THUMBPRINT: 0\nPHRED_VERSION: corvane\nCALL_METHOD: ";
-    text += method;
-    text += "\nQUALITY_LEVELS: 99\nTIME: ";
-    text += timeText.data;
-    text += "\nTRACE_ARRAY_MIN_INDEX: 0\nTRACE_ARRAY_MAX_INDEX: ";
-    AppendNumber(text, static_cast<long long>(sampleCount) - 1);
-    text += "\nCHEM: term\nDYE: big\nEND_COMMENT\n\nBEGIN_DNA\n";
+    OutputText text(400 + 2 * static_cast<std::size_t>(readName.length) + method.size() +
+                    16 * static_cast<std::size_t>(letters.length));
+    text.Put("BEGIN_SEQUENCE ");
+    text.Put(readName);
+    text.Put("\n\nBEGIN_COMMENT\nCHROMAT_FILE: ");
+    text.Put(readName);
+    text.Put("\nABI_THUMBPRINT: 0\nPHRED_VERSION: corvane\nCALL_METHOD: ");
+    text.Put(method.data(), method.size());
+    text.Put("\nQUALITY_LEVELS: 99\nTIME: ");
+    text.Put(timeText);
+    text.Put("\nTRACE_ARRAY_MIN_INDEX: 0\nTRACE_ARRAY_MAX_INDEX: ");
+    text.PutNumber(static_cast<long long>(sampleCount) - 1);
+    text.Put("\nCHEM: term\nDYE: big\nEND_COMMENT\n\nBEGIN_DNA\n");
     for (int b = 0; b < letters.length; ++b) {
-        text += ShownLetter(letters.data[b]);
-        text += ' ';
-        AppendNumber(text, static_cast<unsigned char>(qualityBytes.data[b]));
-        text += ' ';
-        AppendNumber(text, peakArray[b]);
-        text += '\n';
+        text.Put(ShownLetter(letters.data[b]));
+        text.Put(' ');
+        text.PutNumber(static_cast<unsigned char>(qualityBytes.data[b]));
+        text.Put(' ');
+        text.PutNumber(peakArray[b]);
+        text.Put('\n');
     }
-    text += "END_DNA\nEND_SEQUENCE\n";
+    text.Put("END_DNA\nEND_SEQUENCE\n");
 
-    if (!file.Begin(path))
-        return false;
-    file.WriteBytes(text.data(), static_cast<int>(text.size()));
-    return file.Finish();
+    return WriteWhole(file, path, text);
 }
 
-void TraceConverter::AppendNumber(std::string& text, long long value)
+bool TraceConverter::WriteWhole(OutputFile& file, const String& path, const OutputText& text)
 {
-    char digits[24];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, end.ptr);
+    if (!file.Begin(path))
+        return false;
+    file.WriteBytes(text.Data(), static_cast<int>(text.Size()));
+    return file.Finish();
 }
 
 }  // namespace Corvane

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "ConverterSettings.h"
 #include "DateTime.h"
@@ -15,6 +14,7 @@ namespace Corvane {
 using Tervalion::String;
 
 class OutputFile;
+class OutputText;
 
 class TraceConverter {
 public:
@@ -59,8 +59,10 @@ private:
                                      const long* peakArray);
     // Whether calls 40 to 59 that are no 'N' carry a quality from 1 to 99.
     static bool PassesQualityGate(const String& letters, const String& qualityBytes);
-    // Appends value in decimal, without padding.
-    static void AppendNumber(std::string& text, long long value);
+    // Writes the whole text into a finished temporary file of file for path,
+    // in one write; false, after the message, when that failed.
+    [[nodiscard]] static bool WriteWhole(OutputFile& file, const String& path,
+                                         const OutputText& text);
     String ResolveFolder(const String& folder, bool needWrite);
 
     String workPath;

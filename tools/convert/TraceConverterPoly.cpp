@@ -3,9 +3,8 @@
 // peak heights of the four channels.
 #include "TraceConverter.h"
 
-#include <string>
-
 #include "OutputFile.h"
+#include "OutputText.h"
 #include "PeakAnalysis.h"
 
 namespace Corvane {
@@ -17,34 +16,30 @@ bool TraceConverter::WritePolyFile(OutputFile& file, const String& readName,
     const std::size_t callCount = static_cast<std::size_t>(letters.length);
     const PeakAnalysis analysis(channels, sampleCount, letters.data, peakArray, callCount);
 
-    std::string text;
-    text.reserve(readName.length + 16 + 64 * callCount);
-    text += readName.data;
-    text += " 1 1 1 1 1\n";
+    // Twelve fields of at most 11 characters each per line.
+    OutputText text(static_cast<std::size_t>(readName.length) + 16 + 12 * 12 * callCount);
+    text.Put(readName);
+    text.Put(" 1 1 1 1 1\n");
     for (std::size_t b = 0; b < callCount; ++b) {
-        text += ShownLetter(letters.data[b]);
-        text += ' ';
-        AppendNumber(text, peakArray[b]);
-        text += ' ';
-        AppendNumber(text, analysis.CalledArea(b));
-        text += " 0 ";
-        text += analysis.SecondLetter(b);
-        text += ' ';
-        AppendNumber(text, analysis.SecondPosition(b));
-        text += ' ';
-        AppendNumber(text, analysis.SecondArea(b));
-        text += " 0";
+        text.Put(ShownLetter(letters.data[b]));
+        text.Put(' ');
+        text.PutNumber(peakArray[b]);
+        text.Put(' ');
+        text.PutNumber(analysis.CalledArea(b));
+        text.Put(" 0 ");
+        text.Put(analysis.SecondLetter(b));
+        text.Put(' ');
+        text.PutNumber(analysis.SecondPosition(b));
+        text.Put(' ');
+        text.PutNumber(analysis.SecondArea(b));
+        text.Put(" 0");
         for (int k = 0; k < PeakAnalysis::kChannelCount; ++k) {
-            text += ' ';
-            AppendNumber(text, analysis.Height(k, b));
+            text.Put(' ');
+            text.PutNumber(analysis.Height(k, b));
         }
-        text += '\n';
+        text.Put('\n');
     }
-    if (!file.Begin(polyPath + readName + ".poly")) {
-        return false;
-    }
-    file.WriteBytes(text.data(), static_cast<int>(text.size()));
-    return file.Finish();
+    return WriteWhole(file, polyPath + readName + ".poly", text);
 }
 
 }  // namespace Corvane

@@ -312,15 +312,4 @@ bool TraceReader::PeaksInsideTrace() const
     return true;
 }
 
-std::uint32_t TraceReader::BigEndian32(const unsigned char* bytes)
-{
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
-}
-
-std::uint16_t TraceReader::BigEndian16(const unsigned char* bytes)
-{
-    return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
-}
-
 }  // namespace Corvane

@@ -80,8 +80,15 @@ public:
     String systemError;
 
     // Big-endian integers from raw bytes.
-    static std::uint32_t BigEndian32(const unsigned char* bytes);
-    static std::uint16_t BigEndian16(const unsigned char* bytes);
+    static std::uint32_t BigEndian32(const unsigned char* bytes)
+    {
+        return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+               (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+    }
+    static std::uint16_t BigEndian16(const unsigned char* bytes)
+    {
+        return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
+    }
 
 private:
     struct AbifEntry;
