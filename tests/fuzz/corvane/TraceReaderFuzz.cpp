@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "FuzzSupport.h"
+#include "../FuzzSupport.h"
 #include "PeakAnalysis.h"
 #include "String.h"
 #include "TraceReader.h"
