@@ -1,0 +1,285 @@
+#include "NormalOutFile.h"
+
+#include <ostream>
+#include <string>
+
+#include "ContigView.h"
+#include "Contig.h"
+#include "Options.h"
+
+namespace Tervalion {
+
+namespace {
+
+const std::string rule(57, '-');
+
+// The value followed by blanks up to width characters; a longer value whole.
+void Field(std::ostream& out, const std::string& value, std::size_t width)
+{
+    out << value;
+    if (value.size() < width)
+        out << std::string(width - value.size(), ' ');
+}
+
+void Field(std::ostream& out, long value, std::size_t width)
+{
+    Field(out, std::to_string(value), width);
+}
+
+// The consensus position of p in a field of 10, then the reference position
+// of p in another when the contig has a reference.
+void Positions(std::ostream& out, const ContigView& view, int p)
+{
+    Field(out, view.ConsensusPosition(p), 10);
+    if (view.HasReference())
+        Field(out, view.ReferencePosition(p), 10);
+}
+
+// The block's two keyword lines around what body writes.
+template <class F>
+void Block(std::ostream& out, const char* name, F body)
+{
+    out << "\nBEGIN_" << name << '\n';
+    body();
+    out << "END_" << name << '\n';
+}
+
+// The genotype mark of an INDELGENOTYPE line.
+const char* IndelMark(char code)
+{
+    switch (code) {
+    case 'H':
+        return " +- ";
+    case 'L':
+        return " ++ ";
+    case 'S':
+        return " -- ";
+    default:
+        return " NN ";
+    }
+}
+
+}  // namespace
+
+void NormalOutFile::WriteHeader()
+{
+    std::ostream& out = *report;
+    out << "BEGIN_MESSAGE\n"
+        << '\n'
+        << "BEGIN_HEADER\n"
+        << rule << '\n'
+        << "TERVALION Version " << options->version << "    Build " << options->buildStamp << '\n'
+        << rule << '\n';
+    Field(out, "TERVALION_THUMBPRINT", 22);
+    out << static_cast<long long>(run->startTime.GetTimeValue()) << '\n';
+    Field(out, "TIME", 22);
+    out << run->dateText << '\n';
+    Field(out, "CURRENT_DIRECTORY", 22);
+    out << run->currentDir.data << '\n';
+    if (run->rcPath.HasNonBlank()) {
+        Field(out, "RC_FILE", 22);
+        out << run->rcPath.data << '\n';
+    }
+    out << "END_HEADER\n"
+        << '\n'
+        << "BEGIN_COMMAND_LINE\n";
+    for (const ReportSetting& setting : ReportSettings(*options, *run)) {
+        out << ' ';
+        if (setting.bare) {
+            out << setting.flag;
+        } else {
+            Field(out, setting.flag, 10);
+            out << setting.value;
+        }
+        out << '\n';
+    }
+    out << "END_COMMAND_LINE\n";
+    out.flush();
+}
+
+void NormalOutFile::WriteContig(Contig& contig)
+{
+    if (contig.empty())
+        return;
+    std::ostream& out = *report;
+    const ContigView view(contig, *options);
+    const std::size_t flankWidth = static_cast<std::size_t>(options->flankingLength) + 2;
+    const std::size_t nameLength = static_cast<std::size_t>(contig.maxNameLength);
+    String left;
+    String right;
+
+    out << "\nBEGIN_CONTIG\n" << contig.consensus.name << '\n';
+    if (options->refMode != 0)
+        out << "REFERENCE  " << (view.HasReference() ? contig.reference.name : std::string("None")) << '\n';
+
+    if (options->blockPoly) {
+        Block(out, "POLY", [&] {
+            for (const auto& entry : contig.snpSites) {
+                const SnpSite& site = entry.second;
+                Positions(out, view, site.position);
+                view.GetFlanks(site.position, site.position, left, right);
+                Field(out, left.data, flankWidth);
+                Field(out, std::string(1, site.allele1), 3);
+                Field(out, std::string(1, site.allele2), 3);
+                Field(out, right.data, flankWidth);
+                out << PrintedScore(site, *run) << '\n';
+            }
+        });
+    }
+    if (options->blockGenotype)
+        WriteGenotypeBlock(contig, false);
+    if (options->blockColumnGenotype)
+        WriteGenotypeBlock(contig, true);
+    if (options->indelOn && options->blockIndel) {
+        Block(out, "INDELPOLY", [&] {
+            for (const IndelSite& site : contig.indelSites) {
+                if (site.flag != 0)
+                    continue;
+                Field(out, site.posn, 10);
+                Field(out, site.start, 10);
+                Field(out, site.end, 10);
+                Field(out, site.indelLen, 5);
+                Field(out, site.score, 5);
+                if (options->showIndelData) {
+                    out << FloatText(site.llr) << ' ';
+                    Field(out, site.dbmsatPosn, 10);
+                }
+                out << '\n';
+            }
+        });
+        Block(out, "INDELGENOTYPE", [&] {
+            for (const auto& locus : contig.readIndelGenotypes) {
+                for (const auto& entry : locus.second) {
+                    const ReadIndelGenotype& genotype = entry.second;
+                    Field(out, genotype.posn, 10);
+                    Field(out, genotype.code == 'H' ? genotype.secondPosition : genotype.posn, 10);
+                    Field(out, genotype.length, 5);
+                    Field(out, entry.first.data, nameLength + 7);
+                    Field(out, genotype.score, 5);
+                    if (options->showIndelData) {
+                        out << FloatText(genotype.value) << ' ';
+                        Field(out, genotype.msatPosn, 10);
+                    }
+                    out << IndelMark(genotype.code) << '\n';
+                }
+            }
+        });
+    }
+    if (options->blockPolyIndel) {
+        Block(out, "POLYINDEL", [&] {
+            for (const auto& entry : contig.columnIndelSites) {
+                const ManualSite& tag = entry.second;
+                Positions(out, view, tag.position);
+                view.GetFlanks(tag.position, tag.tagPosition, left, right);
+                Field(out, left.data, flankWidth);
+                out << view.BasesBetween(tag.position, tag.tagPosition) << "  " << right
+                    << CommentField(tag.comment) << '\n';
+            }
+        });
+    }
+    if (options->blockColumnIndel) {
+        Block(out, "COLUMNINDEL", [&] {
+            for (const auto& entry : contig.snpSites) {
+                const SnpSite& site = entry.second;
+                if (!site.columnIndelTagged || site.columnIndelTag == nullptr)
+                    continue;
+                for (const GenotypeCall& call : site.calls) {
+                    Positions(out, view, site.columnIndelTag->position);
+                    Field(out, call.readPosition, 10);
+                    Field(out, view.ReadName(call.readIndex), nameLength);
+                    out << site.columnIndelTag->tagType << '\n';
+                }
+            }
+        });
+    }
+    if (options->blockManualGenotype) {
+        Block(out, "MANUALGENOTYPE", [&] {
+            for (const auto& entry : contig.manualGenotypes) {
+                const ManualGenotype& tag = entry.second;
+                Positions(out, view, tag.position);
+                Field(out, tag.tagPosition, 10);
+                Field(out, tag.readName.data, nameLength + 3);
+                out << tag.tagType << CommentField(tag.comment) << '\n';
+            }
+        });
+    }
+    if (options->blockVerified) {
+        Block(out, "VERIFIED", [&] {
+            for (const auto& entry : contig.verifiedSites) {
+                const ManualSite& tag = entry.second;
+                Positions(out, view, tag.position);
+                out << tag.tagType << CommentField(tag.comment) << '\n';
+            }
+        });
+    }
+    if (options->blockMicrosatellite && (options->msMode == 1 || options->msMode == 2)) {
+        Block(out, "MICROSATELLITE", [&] {
+            for (const auto& entry : contig.microsatellites) {
+                const RepeatSite& repeat = entry.second;
+                Positions(out, view, repeat.position);
+                out << "  ";
+                Field(out, view.ConsensusPosition(repeat.end) - view.ConsensusPosition(repeat.position), 5);
+                out << ' ' << repeat.count << '\n';
+            }
+        });
+    }
+    if (options->blockSample)
+        WriteSampleBlock(contig);
+    if (options->blockCoverage) {
+        Block(out, "COVERAGE", [&] {
+            for (const CoverageRun& run : CoverageRunsOf(contig)) {
+                Field(out, run.first, 10);
+                Field(out, run.last, 10);
+                out << run.coverage << '\n';
+            }
+        });
+    }
+    out << "END_CONTIG\n";
+}
+
+void NormalOutFile::WriteGenotypeBlock(Contig& contig, bool column)
+{
+    std::ostream& out = *report;
+    const ContigView view(contig, *options);
+    const std::size_t nameWidth = static_cast<std::size_t>(contig.maxNameLength) + 3;
+    Block(out, column ? "COLUMNGENOTYPE" : "GENOTYPE", [&] {
+        for (const auto& entry : contig.snpSites) {
+            const SnpSite& site = entry.second;
+            if (!(column ? site.columnTagged : site.called))
+                continue;
+            for (const GenotypeCall& call : site.calls) {
+                Field(out, site.unpaddedPosition, 10);
+                if (view.HasReference())
+                    Field(out, site.refPosition, 10);
+                Field(out, call.readPosition, 10);
+                Field(out, view.ReadName(call.readIndex), nameWidth);
+                Field(out, std::string(1, call.allele1), 3);
+                Field(out, std::string(1, call.allele2), 3);
+                out << run->GetRankOfScore(call.score, false) << '\n';
+                out.flush();
+            }
+        }
+    });
+}
+
+void NormalOutFile::WriteSampleBlock(Contig& contig)
+{
+    std::ostream& out = *report;
+    const ContigView view(contig, *options);
+    const std::size_t nameWidth = static_cast<std::size_t>(contig.maxNameLength) + 3;
+    Block(out, "SAMPLE", [&] {
+        for (const SampleQuality& sample : contig.sampleQuality) {
+            Field(out, view.ReadName(sample.readIndex), nameWidth);
+            Field(out, sample.clipStart, 10);
+            Field(out, sample.clipEnd, 10);
+            out << sample.meanQuality << '\n';
+        }
+    });
+}
+
+void NormalOutFile::WriteFooter()
+{
+    *report << "END_MESSAGE\n";
+}
+
+}  // namespace Tervalion
