@@ -53,6 +53,11 @@ const std::string& ContigView::ReadName(int index) const
     return contig.readNames.at(static_cast<std::size_t>(index));
 }
 
+std::string ContigView::ReferenceName() const
+{
+    return hasReference ? contig.reference.name : std::string("None");
+}
+
 namespace {
 
 // The coverage list with its count, which the list keeps to itself.

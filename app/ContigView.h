@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "Contig.h"
 #include "String.h"
 
 namespace Tervalion {
 
 class AnalysisRun;
-class Contig;
 class Options;
-class SnpSite;
-class TextSequence;
 
 // ---- Scores ----
 // The score that a report or navigation file shows for a SNP site: 100 times
@@ -42,6 +40,27 @@ public:
     String BasesBetween(int first, int last) const;
     // The name of the read with this index in the contig's name list.
     const std::string& ReadName(int index) const;
+    // The reference's name when the contig has a reference, else "None".
+    std::string ReferenceName() const;
+
+    // Calls f(site, call) for every genotype call of the SNP sites that
+    // select(site) accepts: site by site in ascending order, each site's
+    // calls in their order.
+    template <class Select, class F>
+    void ForEachCall(Select select, F f) const
+    {
+        for (const auto& entry : contig.snpSites) {
+            if (select(entry.second)) {
+                for (const GenotypeCall& call : entry.second.calls)
+                    f(entry.second, call);
+            }
+        }
+    }
+    // Whether a site carries a column-indel tag that it links to.
+    static bool HasColumnIndelTag(const SnpSite& site)
+    {
+        return site.columnIndelTagged && site.columnIndelTag != nullptr;
+    }
 
     Contig& contig;
 

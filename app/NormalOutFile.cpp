@@ -110,7 +110,7 @@ void NormalOutFile::WriteContig(Contig& contig)
 
     out << "\nBEGIN_CONTIG\n" << contig.consensus.name << '\n';
     if (options->refMode != 0)
-        out << "REFERENCE  " << (view.HasReference() ? contig.reference.name : std::string("None")) << '\n';
+        out << "REFERENCE  " << view.ReferenceName() << '\n';
 
     if (options->blockPoly) {
         Block(out, "POLY", [&] {
@@ -179,17 +179,12 @@ void NormalOutFile::WriteContig(Contig& contig)
     }
     if (options->blockColumnIndel) {
         Block(out, "COLUMNINDEL", [&] {
-            for (const auto& entry : contig.snpSites) {
-                const SnpSite& site = entry.second;
-                if (!site.columnIndelTagged || site.columnIndelTag == nullptr)
-                    continue;
-                for (const GenotypeCall& call : site.calls) {
-                    Positions(out, view, site.columnIndelTag->position);
-                    Field(out, call.readPosition, 10);
-                    Field(out, view.ReadName(call.readIndex), nameLength);
-                    out << site.columnIndelTag->tagType << '\n';
-                }
-            }
+            view.ForEachCall(ContigView::HasColumnIndelTag, [&](const SnpSite& site, const GenotypeCall& call) {
+                Positions(out, view, site.columnIndelTag->position);
+                Field(out, call.readPosition, 10);
+                Field(out, view.ReadName(call.readIndex), nameLength);
+                out << site.columnIndelTag->tagType << '\n';
+            });
         });
     }
     if (options->blockManualGenotype) {
@@ -242,23 +237,19 @@ void NormalOutFile::WriteGenotypeBlock(Contig& contig, bool column)
     std::ostream& out = *report;
     const ContigView view(contig, *options);
     const std::size_t nameWidth = static_cast<std::size_t>(contig.maxNameLength) + 3;
+    auto selected = [column](const SnpSite& site) { return column ? site.columnTagged : site.called; };
     Block(out, column ? "COLUMNGENOTYPE" : "GENOTYPE", [&] {
-        for (const auto& entry : contig.snpSites) {
-            const SnpSite& site = entry.second;
-            if (!(column ? site.columnTagged : site.called))
-                continue;
-            for (const GenotypeCall& call : site.calls) {
-                Field(out, site.unpaddedPosition, 10);
-                if (view.HasReference())
-                    Field(out, site.refPosition, 10);
-                Field(out, call.readPosition, 10);
-                Field(out, view.ReadName(call.readIndex), nameWidth);
-                Field(out, std::string(1, call.allele1), 3);
-                Field(out, std::string(1, call.allele2), 3);
-                out << run->GetRankOfScore(call.score, false) << '\n';
-                out.flush();
-            }
-        }
+        view.ForEachCall(selected, [&](const SnpSite& site, const GenotypeCall& call) {
+            Field(out, site.unpaddedPosition, 10);
+            if (view.HasReference())
+                Field(out, site.refPosition, 10);
+            Field(out, call.readPosition, 10);
+            Field(out, view.ReadName(call.readIndex), nameWidth);
+            Field(out, std::string(1, call.allele1), 3);
+            Field(out, std::string(1, call.allele2), 3);
+            out << run->GetRankOfScore(call.score, false) << '\n';
+            out.flush();
+        });
     });
 }
 

@@ -109,7 +109,7 @@ void XMLOutFile::WriteContig(Contig& contig)
     out << "\n  <contig>\n";
     TextElement(out, 4, "contig_name", contig.consensus.name);
     if (options->refMode != 0)
-        TextElement(out, 4, "reference_name", view.HasReference() ? contig.reference.name : std::string("None"));
+        TextElement(out, 4, "reference_name", view.ReferenceName());
 
     if (options->blockPoly) {
         Block(out, "snp_site", [&] {
@@ -132,10 +132,9 @@ void XMLOutFile::WriteContig(Contig& contig)
     if (options->blockPolyIndel) {
         Block(out, "indel_site", [&] {
             for (const auto& item : contig.snpSites) {
-                const SnpSite& site = item.second;
-                if (!site.columnIndelTagged || site.columnIndelTag == nullptr)
+                if (!ContigView::HasColumnIndelTag(item.second))
                     continue;
-                const ManualSite& tag = *site.columnIndelTag;
+                const ManualSite& tag = *item.second.columnIndelTag;
                 Entry entry(out, "indel_site");
                 Positions(entry, view, tag.position);
                 view.GetFlanks(tag.position, tag.tagPosition, left, right);
@@ -146,17 +145,12 @@ void XMLOutFile::WriteContig(Contig& contig)
     }
     if (options->blockColumnIndel) {
         Block(out, "manual_indel", [&] {
-            for (const auto& item : contig.snpSites) {
-                const SnpSite& site = item.second;
-                if (!site.columnIndelTagged || site.columnIndelTag == nullptr)
-                    continue;
-                for (const GenotypeCall& call : site.calls) {
-                    Entry entry(out, "indel_genotype");
-                    Positions(entry, view, site.columnIndelTag->position);
-                    entry << static_cast<long>(call.readPosition) << view.ReadName(call.readIndex)
-                          << site.columnIndelTag->tagType;
-                }
-            }
+            view.ForEachCall(ContigView::HasColumnIndelTag, [&](const SnpSite& site, const GenotypeCall& call) {
+                Entry entry(out, "indel_genotype");
+                Positions(entry, view, site.columnIndelTag->position);
+                entry << static_cast<long>(call.readPosition) << view.ReadName(call.readIndex)
+                      << site.columnIndelTag->tagType;
+            });
         });
     }
     if (options->blockManualGenotype) {
@@ -210,20 +204,16 @@ void XMLOutFile::WriteGenotypeBlock(Contig& contig, bool column)
 {
     std::ostream& out = *report;
     const ContigView view(contig, *options);
+    auto selected = [column](const SnpSite& site) { return column ? site.columnTagged : site.called; };
     Block(out, column ? "manual_snp" : "snp_genotype", [&] {
-        for (const auto& item : contig.snpSites) {
-            const SnpSite& site = item.second;
-            if (!(column ? site.columnTagged : site.called))
-                continue;
-            for (const GenotypeCall& call : site.calls) {
-                Entry entry(out, "snp_genotype");
-                entry << static_cast<long>(site.unpaddedPosition);
-                if (view.HasReference())
-                    entry << static_cast<long>(site.refPosition);
-                entry << static_cast<long>(call.readPosition) << view.ReadName(call.readIndex) << call.allele1
-                      << call.allele2 << static_cast<long>(run->GetRankOfScore(call.score, false));
-            }
-        }
+        view.ForEachCall(selected, [&](const SnpSite& site, const GenotypeCall& call) {
+            Entry entry(out, "snp_genotype");
+            entry << static_cast<long>(site.unpaddedPosition);
+            if (view.HasReference())
+                entry << static_cast<long>(site.refPosition);
+            entry << static_cast<long>(call.readPosition) << view.ReadName(call.readIndex) << call.allele1
+                  << call.allele2 << static_cast<long>(run->GetRankOfScore(call.score, false));
+        });
     });
 }
 
