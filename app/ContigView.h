@@ -38,6 +38,8 @@ public:
     void GetFlanks(int first, int last, String& left, String& right) const;
     // The flank sequence's bases from first to last (a pad adds nothing).
     String BasesBetween(int first, int last) const;
+    // The width of each flank (Options::flankingLength).
+    int FlankingLength() const { return flankingLength; }
     // The name of the read with this index in the contig's name list.
     const std::string& ReadName(int index) const;
     // The reference's name when the contig has a reference, else "None".

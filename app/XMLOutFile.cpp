@@ -71,6 +71,48 @@ void Block(std::ostream& out, const char* name, F body)
     out << "    </block-" << name << ">\n";
 }
 
+// An entry's record: the site of a map entry, or the element itself.
+template <class K, class V>
+const V& RecordOf(const std::pair<const K, V>& item)
+{
+    return item.second;
+}
+
+template <class T>
+const T& RecordOf(const T& item)
+{
+    return item;
+}
+
+// A block element with one entry element per item, which fill fills.
+template <class Items, class F>
+void EntryBlock(std::ostream& out, const char* block, const char* name, const Items& items, F fill)
+{
+    Block(out, block, [&] {
+        for (const auto& item : items) {
+            Entry entry(out, name);
+            fill(entry, RecordOf(item));
+        }
+    });
+}
+
+// The column-indel tags that SNP sites link to, in the order of the sites.
+void IndelSiteEntries(std::ostream& out, const ContigView& view)
+{
+    String left;
+    String right;
+    for (const auto& item : view.contig.snpSites) {
+        if (!ContigView::HasColumnIndelTag(item.second))
+            continue;
+        const ManualSite& tag = *item.second.columnIndelTag;
+        Entry entry(out, "indel_site");
+        Positions(entry, view, tag.position);
+        view.GetFlanks(tag.position, tag.tagPosition, left, right);
+        entry << left << view.BasesBetween(tag.position, tag.tagPosition) << right;
+        entry.Append(CommentField(tag.comment));
+    }
+}
+
 }  // namespace
 
 void XMLOutFile::WriteHeader()
@@ -110,17 +152,11 @@ void XMLOutFile::WriteContig(Contig& contig)
     TextElement(out, 4, "contig_name", contig.consensus.name);
     if (options->refMode != 0)
         TextElement(out, 4, "reference_name", view.ReferenceName());
-
     if (options->blockPoly) {
-        Block(out, "snp_site", [&] {
-            for (const auto& item : contig.snpSites) {
-                const SnpSite& site = item.second;
-                Entry entry(out, "snp_site");
-                Positions(entry, view, site.position);
-                view.GetFlanks(site.position, site.position, left, right);
-                entry << left << site.allele1 << site.allele2 << right
-                      << static_cast<long>(PrintedScore(site, *run));
-            }
+        EntryBlock(out, "snp_site", "snp_site", contig.snpSites, [&](Entry& entry, const SnpSite& site) {
+            Positions(entry, view, site.position);
+            view.GetFlanks(site.position, site.position, left, right);
+            entry << left << site.allele1 << site.allele2 << right << static_cast<long>(PrintedScore(site, *run));
         });
     }
     if (options->blockGenotype)
@@ -129,20 +165,8 @@ void XMLOutFile::WriteContig(Contig& contig)
         WriteGenotypeBlock(contig, true);
     if (options->blockIndel && options->indelOn)
         Block(out, "marked_indel", [] {});
-    if (options->blockPolyIndel) {
-        Block(out, "indel_site", [&] {
-            for (const auto& item : contig.snpSites) {
-                if (!ContigView::HasColumnIndelTag(item.second))
-                    continue;
-                const ManualSite& tag = *item.second.columnIndelTag;
-                Entry entry(out, "indel_site");
-                Positions(entry, view, tag.position);
-                view.GetFlanks(tag.position, tag.tagPosition, left, right);
-                entry << left << view.BasesBetween(tag.position, tag.tagPosition) << right;
-                entry.Append(CommentField(tag.comment));
-            }
-        });
-    }
+    if (options->blockPolyIndel)
+        Block(out, "indel_site", [&] { IndelSiteEntries(out, view); });
     if (options->blockColumnIndel) {
         Block(out, "manual_indel", [&] {
             view.ForEachCall(ContigView::HasColumnIndelTag, [&](const SnpSite& site, const GenotypeCall& call) {
@@ -154,47 +178,36 @@ void XMLOutFile::WriteContig(Contig& contig)
         });
     }
     if (options->blockManualGenotype) {
-        Block(out, "manual_genotype", [&] {
-            for (const auto& item : contig.manualGenotypes) {
-                const ManualGenotype& tag = item.second;
-                Entry entry(out, "manual_genotype");
-                Positions(entry, view, tag.position);
-                entry << static_cast<long>(tag.tagPosition) << tag.readName << tag.tagType;
-                entry.Append(CommentField(tag.comment));
-            }
-        });
+        EntryBlock(out, "manual_genotype", "manual_genotype", contig.manualGenotypes,
+                   [&](Entry& entry, const ManualGenotype& tag) {
+                       Positions(entry, view, tag.position);
+                       entry << static_cast<long>(tag.tagPosition) << tag.readName << tag.tagType;
+                       entry.Append(CommentField(tag.comment));
+                   });
     }
     if (options->blockVerified) {
-        Block(out, "verified_site", [&] {
-            for (const auto& item : contig.verifiedSites) {
-                const ManualSite& tag = item.second;
-                Entry entry(out, "verified_site");
-                Positions(entry, view, tag.position);
-                entry << tag.tagType;
-                entry.Append(CommentField(tag.comment));
-            }
-        });
+        EntryBlock(out, "verified_site", "verified_site", contig.verifiedSites,
+                   [&](Entry& entry, const ManualSite& tag) {
+                       Positions(entry, view, tag.position);
+                       entry << tag.tagType;
+                       entry.Append(CommentField(tag.comment));
+                   });
     }
     if (options->blockMicrosatellite && (options->msMode == 1 || options->msMode == 2)) {
-        Block(out, "microsatellite", [&] {
-            for (const auto& item : contig.microsatellites) {
-                const RepeatSite& repeat = item.second;
-                Entry entry(out, "microsatellite");
-                Positions(entry, view, repeat.position);
-                entry.Append("  ");
-                entry << static_cast<long>(view.ConsensusPosition(repeat.end) - view.ConsensusPosition(repeat.position))
-                      << static_cast<long>(repeat.count);
-            }
-        });
+        EntryBlock(out, "microsatellite", "microsatellite", contig.microsatellites,
+                   [&](Entry& entry, const RepeatSite& repeat) {
+                       Positions(entry, view, repeat.position);
+                       entry.Append("  ");
+                       entry << static_cast<long>(view.ConsensusPosition(repeat.end)
+                                                  - view.ConsensusPosition(repeat.position))
+                             << static_cast<long>(repeat.count);
+                   });
     }
     if (options->blockSample)
         WriteSampleBlock(contig);
     if (options->blockCoverage) {
-        Block(out, "coverage", [&] {
-            for (const CoverageRun& run : CoverageRunsOf(contig)) {
-                Entry entry(out, "coverage");
-                entry << run.first << run.last << run.coverage;
-            }
+        EntryBlock(out, "coverage", "coverage", CoverageRunsOf(contig), [](Entry& entry, const CoverageRun& run) {
+            entry << run.first << run.last << run.coverage;
         });
     }
     out << "  </contig>\n";
@@ -221,13 +234,11 @@ void XMLOutFile::WriteSampleBlock(Contig& contig)
 {
     std::ostream& out = *report;
     const ContigView view(contig, *options);
-    Block(out, "sample_quality", [&] {
-        for (const SampleQuality& sample : contig.sampleQuality) {
-            Entry entry(out, "sample_quality");
-            entry << view.ReadName(sample.readIndex) << static_cast<long>(sample.clipStart)
-                  << static_cast<long>(sample.clipEnd) << static_cast<long>(sample.meanQuality);
-        }
-    });
+    EntryBlock(out, "sample_quality", "sample_quality", contig.sampleQuality,
+               [&](Entry& entry, const SampleQuality& sample) {
+                   entry << view.ReadName(sample.readIndex) << static_cast<long>(sample.clipStart)
+                         << static_cast<long>(sample.clipEnd) << static_cast<long>(sample.meanQuality);
+               });
 }
 
 void XMLOutFile::WriteFooter()
