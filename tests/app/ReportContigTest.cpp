@@ -85,28 +85,25 @@ std::string WithoutPlainBlock(std::string text, const std::string& block)
 
 }  // namespace
 
+// Without a reference (rich.*); with a reference, ranking and the indel data
+// columns (rich-ref.*).
 TEST(ReportContigTest, RichContigInBothLayouts)
 {
-    ReportRun plain;
-    RichSettings(plain);
-    EXPECT_EQ(RichReport<NormalOutFile>(plain, false), Golden("rich.txt"));
-    ReportRun xml;
-    RichSettings(xml);
-    const std::string document = RichReport<XMLOutFile>(xml, false);
-    EXPECT_EQ(document, Golden("rich.xml"));
-    EXPECT_WELL_FORMED(document);
-}
-
-TEST(ReportContigTest, RichContigWithReferenceRanksAndIndelData)
-{
-    ReportRun plain;
-    RichReferenceSettings(plain);
-    EXPECT_EQ(RichReport<NormalOutFile>(plain, true), Golden("rich-ref.txt"));
-    ReportRun xml;
-    RichReferenceSettings(xml);
-    const std::string document = RichReport<XMLOutFile>(xml, true);
-    EXPECT_EQ(document, Golden("rich-ref.xml"));
-    EXPECT_WELL_FORMED(document);
+    struct Case {
+        void (*settings)(ReportRun&);
+        bool withReference;
+        const char* golden;
+    };
+    for (const Case& c : {Case{RichSettings, false, "rich"}, Case{RichReferenceSettings, true, "rich-ref"}}) {
+        ReportRun plain;
+        c.settings(plain);
+        EXPECT_EQ(RichReport<NormalOutFile>(plain, c.withReference), Golden(c.golden + std::string(".txt")));
+        ReportRun xml;
+        c.settings(xml);
+        const std::string document = RichReport<XMLOutFile>(xml, c.withReference);
+        EXPECT_EQ(document, Golden(c.golden + std::string(".xml")));
+        EXPECT_WELL_FORMED(document);
+    }
 }
 
 // With a reference mode but no reference read in the contig: the reference
