@@ -5,8 +5,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace Tervalion {
+
+namespace {
+
+// The sum of coefficient x term over the rows of a model, in their order.
+template <std::size_t N>
+double SumOfTerms(const double (&terms)[N][2]) {
+    double sum = 0.0;
+    for (const auto& term : terms)
+        sum += term[0] * term[1];
+    return sum;
+}
+
+}  // namespace
 
 double IndelReadLlr(double diff, int downstreamLen, double pIndelIR, double htDrop, double htRatio) {
     const double X = diff;
@@ -50,10 +64,7 @@ double IndelReadLlr(double diff, int downstreamLen, double pIndelIR, double htDr
         {0.00261457582256316, H * A},
         {-0.188458058403185, H * S},
     };
-    double sum = 0.0;
-    for (const auto& term : terms)
-        sum += term[0] * term[1];
-    return sum - -1.49767;
+    return SumOfTerms(terms) - -1.49767;
 }
 
 double IndelVetoScore(double Y, double U, double R, double H) {
@@ -74,10 +85,7 @@ double IndelVetoScore(double Y, double U, double R, double H) {
         {-0.00124544101993887, U * H},
         {-0.00965023048147807, R * H},
     };
-    double sum = 0.0;
-    for (const auto& term : terms)
-        sum += term[0] * term[1];
-    return sum - -4.766585;
+    return SumOfTerms(terms) - -4.766585;
 }
 
 double MedianOrNone(std::vector<double> values) {

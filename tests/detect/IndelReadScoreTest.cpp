@@ -14,7 +14,6 @@ TEST(IndelReadScoreTest, MediansOfOddAndEvenCountsAndNone) {
     EXPECT_DOUBLE_EQ(MedianOrNone({0.3, 0.1, 0.2}), 0.2);
     EXPECT_EQ(MedianOrNone({}), -1.0);
     EXPECT_EQ(MedianOrNone({std::numeric_limits<double>::infinity()}), -1.0);
-
 }
 
 // The models at hand-computed points: with every feature 0 but the constant

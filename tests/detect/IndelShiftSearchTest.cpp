@@ -55,7 +55,6 @@ struct ScanInput {
         observations.push_back(o);
     }
     char Reference(int i) const { return letters[i + maxInsertion]; }
-    int Count() const { return static_cast<int>(letters.size()) - maxInsertion - maxDeletion; }
 
     template <class Matrix>
     ReadIndelCall Search(IndelDetector& detector, double gapProbability = 0.05, int band = 20) {
