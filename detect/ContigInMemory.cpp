@@ -17,14 +17,11 @@ namespace {
 
 // The site walk at p: only a position whose score reaches the limit (or,
 // with -refcomp, whose inverted score does) gets genotype calls and a site.
-void WalkSite(Contig& contig, SiteEvaluator& sites, RepeatCursor& repeats, int p)
+void WalkSite(Contig& contig, SiteEvaluator& sites, int p)
 {
-    bool insideRepeat = sites.MicrosatelliteMode() == 2 && repeats.Inside(p);
+    bool insideRepeat = sites.InsideRepeat(p);
     char consensusBase = 'N';
-    SiteEvaluator::Eligibility eligibility = sites.Begin(p, consensusBase);
-    if (eligibility == SiteEvaluator::Eligibility::NoCalledBase)
-        sites.SetCoverage(p);
-    if (eligibility != SiteEvaluator::Eligibility::Eligible)
+    if (!sites.Begin(p, consensusBase))
         return;
     for (Sequence* read : contig)
         OfferToColumn(contig.column, *read, p);
@@ -47,7 +44,8 @@ void WalkSite(Contig& contig, SiteEvaluator& sites, RepeatCursor& repeats, int p
 void Contig::ProcessInMemory(const Options& options)
 {
     ProgressMeter meter(100);
-    SiteEvaluator sites(*this, options);
+    // The walk keeps its place among the microsatellites in the map's own cursor.
+    SiteEvaluator sites(*this, options, microsatellites.cursor);
     indelOn = options.indelOn;
 
     meter.SetTotal(3 * static_cast<int>(size()));
@@ -80,14 +78,13 @@ void Contig::ProcessInMemory(const Options& options)
     }
     // The microsatellites of the rebuilt consensus.
     sites.FindRepeats();
-    RepeatCursor repeats(microsatellites, microsatellites.cursor);
 
     std::cerr << "Searching for SNPs\n";
     meter.SetTotal(paddedLength);
     meter.Start();
     for (int p = 0; p < paddedLength; ++p) {
         meter.Step();
-        WalkSite(*this, sites, repeats, p);
+        WalkSite(*this, sites, p);
     }
     AddColumnTagSites();
     sites.SortSampleQuality();
