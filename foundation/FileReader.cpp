@@ -150,7 +150,7 @@ bool FileReader::MoveTo(long long pos)
     return true;
 }
 
-bool FileReader::Seek(int pos)
+bool FileReader::Seek(long long pos)
 {
     return MoveTo(pos);
 }

@@ -61,7 +61,7 @@ public:
     // The next read starts at byte pos, loading its block unless it is the
     // buffered one; false for pos < 0 or a failed seek. A position at or
     // past the end of the file is accepted; reads there find nothing.
-    [[nodiscard]] bool Seek(int pos);
+    [[nodiscard]] bool Seek(long long pos);
     long long Tell() const;             // byte offset of the next unread byte
     int GetLineNumber() const;          // newlines consumed by text reads since Open
     bool AtEnd() const;                 // the last block is buffered and no unread byte is left

@@ -229,6 +229,30 @@ TEST_F(FileReaderTest, SeekAndTell)
     EXPECT_EQ(AllLines(reader), (Lines{"c"}));
 }
 
+// A file with a hole: the text written 3 GiB in is found there, so readers
+// can return to places beyond 2 GiB. Skipped where the file system cannot
+// hold such a file.
+TEST_F(FileReaderTest, SeekBeyondTwoGibibytes)
+{
+    const long long far = 3LL << 30;
+    std::string path = dir / "sparse";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.seekp(far);
+        out << "far line\n";
+        if (!out.good())
+            GTEST_SKIP() << "no room for a sparse file of 3 GiB";
+    }
+    FileReader reader(1 << 16);
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    ASSERT_TRUE(reader.Seek(far));
+    EXPECT_EQ(reader.Tell(), far);
+    String line;
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(Text(line), "far line");
+    EXPECT_EQ(reader.Tell(), far + 9);
+}
+
 // A position in the buffered block is served from the buffer: bytes changed
 // in the file since the block was read are not seen there, only in other blocks.
 TEST_F(FileReaderTest, SeekInTheBufferedBlockMakesNoInput)
