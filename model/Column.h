@@ -1,0 +1,47 @@
+// The reads that cover the position being scored, grouped by sample: the
+// column owns one Source per sample, in the order the Sources were created;
+// the reads themselves stay the contig's. The pipelines configure it once per
+// contig and refill it at every position (DeleteAll, then Add per read).
+#pragma once
+
+#include "AutoPtrList.h"
+#include "Source.h"
+
+namespace Tervalion {
+
+class Options;
+class Sequence;
+
+class Column : public AutoPtrList<Source> {
+public:
+    // ---- Building (defined with the model) ----
+    // An empty column without a source-ID specification and with mask 0.
+    Column() = default;
+    // Deletes every Source (never a read), then frees the nodes.
+    ~Column() override;
+    // Takes the source-ID specification (Options::GetSourceIdSpec), the -snp
+    // mode as genotype mask, and hetOnly = (mode 2); keeps the Sources.
+    void Configure(const Options& options);
+    // Puts read into the first Source that accepts it; without a
+    // specification, or when none accepts it, into a new Source of its own,
+    // which becomes last and current.
+    void Add(Sequence* read);
+
+    // ---- Scoring (defined with the column scoring) ----
+    // The column's SNP score, 0 to 1; leaves every Source's genotype, base and
+    // best posterior set. 0 for an empty column or when the mask keeps nothing.
+    float Score();
+    // After Score: writes each Source's call into its reads and returns the
+    // base of the most probable variant Source, or consensusBase when none.
+    char CallGenotypes(char consensusBase);
+    // Writes a reference call with base into every read of every Source.
+    void SetReferenceCalls(char base);
+
+    // ---- The record ----
+    char sourceIdLength = 0;        // 0: no specification; else the identifier length or the separator
+    int sourceIdStart = 0;          // 0-based start of the identifier; -1: separator form
+    unsigned char genotypeMask = 0; // the -snp mode: 1 homozygous, 2 heterozygous, 3 both
+    bool hetOnly = false;           // -snp mode 2: the homozygous evidence is capped
+};
+
+}  // namespace Tervalion
