@@ -303,7 +303,11 @@ std::string ProjectGenerator::PolyText(const ReadSpec& read)
 {
     const PolyStyle style = read.polyStyle;
     std::string out = read.name + " " + read.polyHeaderValues + "\n";
-    for (const TraceBase& base : read.trace) {
+    std::size_t lines = read.trace.size();
+    if (read.polyDataLines >= 0 && static_cast<std::size_t>(read.polyDataLines) < lines)
+        lines = static_cast<std::size_t>(read.polyDataLines);
+    for (std::size_t i = 0; i < lines; ++i) {
+        const TraceBase& base = read.trace[i];
         const bool none = base.secondBase == 'N';
         const int secondPeak = none ? (style == PolyStyle::Decimals ? -1 : 0) : base.secondPeak;
         const double secondArea = none ? (style == PolyStyle::Decimals ? -1 : 0) : base.secondArea;

@@ -82,6 +82,7 @@ struct ReadSpec {
     bool phdFinalNewline = true;            // false: "END_SEQUENCE" ends the file without a line end
     PolyStyle polyStyle = PolyStyle::Integers;
     std::string polyHeaderValues = "1 1 1 1 1";     // after the read name: normalisation and four factors
+    int polyDataLines = -1;                 // data lines of the .poly file; -1: one per trace base
     bool writePhd = true;
     bool writePoly = true;
 

@@ -1,0 +1,522 @@
+// AnalysisRun::LoadReadData: a read's padded bases and quality clip from the
+// ACE file, its base calls, peaks and foreign tags from its PHD file, and its
+// second bases and channel amplitudes from its .poly file.
+//
+// The PHD and .poly files go through the run's one reader, line buffer, word
+// buffer and scanner, each in one pass; the ACE file is opened anew at the
+// place the contig pass saved for the read. Malformed data are carried inside
+// a load as integer codes (1 ACE, 2 PHD, 3 .poly) and leave it as the
+// integer 1 once the file and line have been named; a PHD or .poly file that
+// cannot be opened only makes the read unusable.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "AceFileReader.h"
+#include "AnalysisRun.h"
+#include "Contig.h"
+#include "PhdBase.h"
+#include "PolyRecord.h"
+#include "Sequence.h"
+#include "WordText.h"
+
+namespace Tervalion {
+
+namespace {
+
+const int aceDataError = 1;
+const int phdDataError = 2;
+const int polyDataError = 3;
+
+// The letters that replace A to Z on the other strand: A and T, C and G exchanged.
+const char complementTable[] = "TBGDEFCHIJKLMNOPQRSAUVWXYZ";
+
+bool IsWord(const String& word, const char* text)
+{
+    return word.length == static_cast<int>(std::strlen(text)) && std::memcmp(word.data, text, word.length) == 0;
+}
+
+// A name that stays inside its folder: not empty, not "." or "..", without
+// '/' (or a NUL that would cut it short).
+bool IsPlainFileName(const char* name, std::size_t length)
+{
+    if (length == 0 || std::memchr(name, '/', length) != nullptr || std::memchr(name, '\0', length) != nullptr)
+        return false;
+    return !(length == 1 && name[0] == '.') && !(length == 2 && name[0] == '.' && name[1] == '.');
+}
+
+// An amplitude as the analysis keeps it: truncated toward zero, 0 when not
+// finite or negative, held at the largest int.
+int Amplitude(double value)
+{
+    if (!(value >= 0.0) || std::isinf(value))
+        return 0;
+    return value >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(value);
+}
+
+char UpperCase(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Closes the run's reader however a load ends, so the next one can open it.
+class ReaderCloser {
+public:
+    explicit ReaderCloser(FileReader& reader) : reader(reader) {}
+    ~ReaderCloser() { reader.Close(); }
+    ReaderCloser(const ReaderCloser&) = delete;
+    ReaderCloser& operator=(const ReaderCloser&) = delete;
+
+private:
+    FileReader& reader;
+};
+
+class ReadLoader {
+public:
+    ReadLoader(AnalysisRun& run, Contig& contig, Sequence& read)
+        : run(run), contig(contig), read(read), reader(run.reader), line(run.line), token(run.token),
+          scanner(run.scanner)
+    {
+    }
+
+    // The whole load, its integer codes turned into the integer 1.
+    void Run();
+
+private:
+    void Load();
+
+    // ---- ACE file ----
+    // Bases, quality clip and PHD file name.
+    void LoadAceData();
+    void ReadQualityClip();
+    void ReadPhdName(FileReader& ace, long long qaPosition);
+    // The number of the ACE file's line that holds byte position.
+    int AceLineOf(FileReader& ace, long long position);
+
+    // ---- PHD file ----
+    // False when the read became unusable.
+    [[nodiscard]] bool LoadPhdFile();
+    void ReadDnaLines();
+    void ReadTags();
+    void ReadTag(String& source);
+
+    // ---- .poly file ----
+    void LoadPolyFile();
+    void ReadChannelFactors(double factors[4]);
+    void ParsePolyLine(PolyRecord& record, const double factors[4]);
+
+    // ---- Shared ----
+    // Opens path in the run's reader; otherwise reports it and makes the read unusable.
+    [[nodiscard]] bool OpenForReading();
+    // Checks a name taken as a file name; a name that is not plain is
+    // reported with the read and makes the read unusable.
+    [[nodiscard]] bool IsUsableFileName(const char* name, std::size_t length);
+    // The next word of the scanned line as a number (0 when there is none).
+    int NextInt();
+    double NextDouble();
+
+    AnalysisRun& run;
+    Contig& contig;
+    Sequence& read;
+    FileReader& reader;
+    String& line;
+    String& token;
+    StringScanner& scanner;
+    String path;                // the file being read; empty until the PHD path is built
+};
+
+void ReadLoader::Run()
+{
+    ReaderCloser closer(reader);
+    try {
+        Load();
+    } catch (int code) {
+        if (code == phdDataError)
+            std::cerr << "ERROR: invalid PHD file " << path << ", line " << reader.GetLineNumber();
+        else if (code == polyDataError)
+            std::cerr << "ERROR: invalid poly file " << path << ", line " << reader.GetLineNumber();
+        throw 1;
+    } catch (const std::runtime_error&) {
+        std::cerr << "While loading sequence " << read.name << ":" << std::endl;
+        throw;
+    }
+}
+
+void ReadLoader::Load()
+{
+    if (run.options->verbosity > 1)
+        std::cerr << "    Reading sequence " << read.name << " from ACE file" << std::endl;
+    read.phdLoaded = false;
+    if (read.acePosition <= 0) {
+        // No RD block was recorded for this read (none appeared, or it is the
+        // second read of its name): it gets empty arrays and takes no part.
+        std::cerr << "    Warning: read " << read.name << " has no RD block of its own - skipping."
+                  << std::endl;
+        read.SetPaddedBases(String());
+        read.AllocateBaseArrays();
+        read.clipStart = 1;
+        read.clipEnd = 0;
+        read.usable = false;
+        return;
+    }
+    LoadAceData();
+    read.AllocateBaseArrays();
+    if (!LoadPhdFile())
+        return;
+    LoadPolyFile();
+}
+
+// ---- ACE file ----
+
+void ReadLoader::LoadAceData()
+{
+    FileReader ace(AceFileReader::blockSize);
+    if (!ace.Open(run.aceFile.c_str()) || !ace.Seek(read.acePosition))
+        throw std::runtime_error("unable to seek in ACE file " + run.aceFile);
+
+    // The bases are the words up to the word QA, joined.
+    String padded(1024);
+    bool atQa = false;
+    while (ace.ReadWord(token)) {
+        if (IsWord(token, "QA")) {
+            atQa = true;
+            break;
+        }
+        padded.Append(token);
+    }
+    const long long qaPosition = ace.Tell() - 2;
+    read.SetPaddedBases(padded);
+    if (!atQa || !ace.ReadLine(line)) {
+        std::cerr << "Error reading QA line" << std::endl;
+        throw aceDataError;
+    }
+    ReadQualityClip();
+    ReadPhdName(ace, qaPosition);
+}
+
+void ReadLoader::ReadQualityClip()
+{
+    int limits[4];
+    scanner.Rewind();
+    for (int& limit : limits) {
+        bool found = false;
+        if (scanner.NextWord(token))
+            limit = WordText::LeadingInt(token.data, found);
+        if (!found) {
+            std::cerr << "Error reading quality limits" << std::endl;
+            throw aceDataError;
+        }
+    }
+    const int qualityStart = limits[0], qualityEnd = limits[1];
+    const int alignStart = limits[2], alignEnd = limits[3];
+    if (qualityStart > 0 && qualityEnd > 0)
+        read.SetQualityClip(std::max(qualityStart, alignStart), std::min(qualityEnd, alignEnd));
+    else
+        read.SetQualityClip(qualityStart, qualityEnd);
+}
+
+void ReadLoader::ReadPhdName(FileReader& ace, long long qaPosition)
+{
+    // Assemblers write a blank line between the QA and the DS line.
+    if (!ace.ReadNonBlankLine(line)) {
+        std::cerr << "ERROR: invalid ACE file " << run.aceFile << ", line " << AceLineOf(ace, qaPosition)
+                  << ": nothing follows the QA line";
+        throw aceDataError;
+    }
+    scanner.Rewind();
+    if (!scanner.NextWord(token) || !IsWord(token, "DS"))
+        return;
+    // A DS line that names no PHD file leaves the read without one.
+    read.phdFile.Clear();
+    while (scanner.NextWord(token)) {
+        if (IsWord(token, "PHD_FILE:")) {
+            if (scanner.NextWord(token))
+                read.phdFile.Assign(token);
+            return;
+        }
+    }
+}
+
+int ReadLoader::AceLineOf(FileReader& ace, long long position)
+{
+    if (!ace.Seek(0))
+        return 0;
+    int number = 0;
+    while (ace.Tell() <= position) {
+        ace.SkipLines(1);
+        ++number;
+        if (ace.AtEnd())
+            break;
+    }
+    return number;
+}
+
+// ---- PHD file ----
+
+bool ReadLoader::LoadPhdFile()
+{
+    if (!IsUsableFileName(read.phdFile.data, static_cast<std::size_t>(read.phdFile.length)))
+        return false;
+    path = run.phdDir + read.phdFile;
+    if (!OpenForReading())
+        return false;
+
+    // The header and comment block are not looked at.
+    while (reader.ReadLine(line)) {
+        if (line.StartsWith("BEGIN_DNA"))
+            break;
+    }
+    if (reader.AtEnd()) {
+        std::cerr << "ERROR: invalid PHD file " << path;
+        throw phdDataError;
+    }
+    ReadDnaLines();
+    ReadTags();
+    reader.Close();
+    read.phdLoaded = true;
+    return true;
+}
+
+void ReadLoader::ReadDnaLines()
+{
+    PhdBase phd;
+    for (int i = 1; reader.ReadNonBlankLine(line); ++i) {
+        if (line.StartsWith("END_DNA"))
+            return;
+        if (i > read.length) {
+            std::cerr << "ERROR: sequence in PHD file " << path << " is longer than in ACE file.";
+            throw phdDataError;
+        }
+        scanner.Rewind();
+        scanner.NextWord(token);
+        phd.base = token.data[0];
+        phd.quality = NextInt();
+        if (!scanner.NextWord(token)) {
+            std::cerr << "ERROR: Missing data in PHD file " << path;
+            throw phdDataError;
+        }
+        phd.peak = WordText::LeadingInt(token.data);
+        read.SetPhdBase(i, phd);
+    }
+}
+
+void ReadLoader::ReadTags()
+{
+    // Tag blocks may stand before or after END_SEQUENCE; every other line is passed over.
+    String source;
+    while (reader.ReadLine(line)) {
+        if (line.StartsWith("BEGIN_TAG"))
+            ReadTag(source);
+    }
+}
+
+void ReadLoader::ReadTag(String& source)
+{
+    if (!reader.ReadLine(line))
+        line.Clear();
+    if (!reader.ReadLine(source))
+        source.Clear();
+    if (source.StartsWith("SOURCE: terValion")) {
+        // The analysis' own tag: it is rewritten, not read.
+        while (reader.ReadLine(line)) {
+            if (line.StartsWith("END_TAG"))
+                return;
+        }
+        return;
+    }
+
+    // A foreign tag: its type is the TYPE line's second word, whatever the first.
+    scanner.Rewind();
+    scanner.SkipWords(1);
+    scanner.NextWord(token);
+    run.tagType.Assign(token);
+    run.tagComment.Clear();
+    bool hasPosition = false;
+    int readPosition = 0;
+    int aligned = 0;
+    const int n = read.length;
+    while (reader.ReadLine(line)) {
+        if (line.StartsWith("END_TAG"))
+            break;
+        if (line.StartsWith("UNPADDED_READ_POS:")) {
+            scanner.Rewind();
+            scanner.SkipWords(1);
+            readPosition = NextInt();
+            const long long index = read.complemented ? static_cast<long long>(n) - readPosition + 1 : readPosition;
+            hasPosition = index >= 1 && index <= n;
+            if (hasPosition) {
+                aligned = read.GetAlignedPosition(static_cast<int>(index));
+            } else {
+                std::cerr << "Warning: UNPADDED_READ_POS out of range in `" << path << "', line "
+                          << reader.GetLineNumber() << "  - skipping this tag." << std::endl;
+            }
+        } else if (line.StartsWith("BEGIN_COMMENT")) {
+            while (reader.ReadLine(line) && !line.StartsWith("END_COMMENT"))
+                run.tagComment.Append(line);
+        }
+    }
+    if (!hasPosition || run.tagType.length == 0 || run.manualTags.count(run.tagType.data) == 0)
+        return;
+    ManualGenotype genotype(aligned);
+    genotype.comment = run.tagComment;
+    genotype.tagPosition = readPosition;
+    genotype.readName = String(read.name);
+    genotype.tagType = run.tagType;
+    contig.manualGenotypes.Add(genotype);
+}
+
+// ---- .poly file ----
+
+void ReadLoader::LoadPolyFile()
+{
+    if (!IsUsableFileName(read.name.data(), read.name.size()))
+        return;
+    path = run.polyDir + read.name.c_str() + ".poly";
+    if (!OpenForReading())
+        return;
+
+    double factors[4];
+    ReadChannelFactors(factors);
+
+    // Bases and lines both run in trace order: for a complemented read that
+    // is from the last unpadded index down. A line whose position is no
+    // base's peak is passed over; a base that no line matches gets the
+    // default record.
+    const PolyRecord none;
+    const int n = read.length;
+    const int step = read.complemented ? -1 : 1;
+    const auto inside = [&](int i) { return read.complemented ? i >= 1 : i <= n; };
+    int i = read.complemented ? n : 1;
+    while (reader.ReadNonBlankLine(line)) {
+        scanner.Rewind();
+        scanner.SkipWords(1);
+        const int peak = NextInt();
+        while (inside(i) && read.GetPeakPosition(i) < peak) {
+            read.SetPolyData(i, none);
+            i += step;
+        }
+        if (!inside(i))
+            break;
+        if (read.GetPeakPosition(i) == peak) {
+            PolyRecord record;
+            ParsePolyLine(record, factors);
+            read.SetPolyData(i, record);
+            i += step;
+        }
+    }
+    for (; inside(i); i += step)
+        read.SetPolyData(i, none);
+    reader.Close();
+}
+
+void ReadLoader::ReadChannelFactors(double factors[4])
+{
+    for (int k = 0; k < 4; ++k)
+        factors[k] = 1.0;
+    // An empty file has no header and keeps the factors 1.
+    if (!reader.ReadNonBlankLine(line))
+        return;
+    scanner.Rewind();
+    scanner.SkipWords(1);
+    const double normalisation = NextDouble();
+    if (normalisation == 0.0)
+        return;
+    for (int k = 0; k < 4; ++k) {
+        const double factor = NextDouble() / normalisation;
+        factors[k] = factor == 0.0 ? 1.0 : factor;
+    }
+}
+
+void ReadLoader::ParsePolyLine(PolyRecord& record, const double factors[4])
+{
+    // Words 1 and 2 (base and peak) are read; 4 and 8 carry nothing.
+    record.area = static_cast<float>(NextInt());
+    scanner.SkipWords(1);
+    scanner.NextWord(token);
+    char second = UpperCase(token.data[0]);
+    if (read.complemented && second >= 'A' && second <= 'Z')
+        second = complementTable[second - 'A'];
+    record.secondBase = second;
+    if (second == 'N') {
+        scanner.SkipWords(3);
+    } else {
+        record.secondPeak = NextInt();
+        record.secondArea = static_cast<float>(NextInt());
+        scanner.SkipWords(1);
+    }
+    int amplitudes[4];
+    bool complete = false;
+    for (int k = 0; k < 4; ++k) {
+        complete = scanner.NextWord(token);
+        amplitudes[k] = Amplitude(WordText::LeadingDouble(token.data) * factors[k]);
+    }
+    if (!complete) {
+        std::cerr << "ERROR: missing data in POLY file " << path;
+        throw polyDataError;
+    }
+    // The columns are A, C, G, T of the trace; a complemented read lies on the other strand.
+    if (read.complemented) {
+        record.ampT = amplitudes[0];
+        record.ampG = amplitudes[1];
+        record.ampC = amplitudes[2];
+        record.ampA = amplitudes[3];
+    } else {
+        record.ampA = amplitudes[0];
+        record.ampC = amplitudes[1];
+        record.ampG = amplitudes[2];
+        record.ampT = amplitudes[3];
+    }
+}
+
+// ---- Shared ----
+
+bool ReadLoader::OpenForReading()
+{
+    // A folder opens as a file but yields a read error at once: it counts as not openable.
+    if (reader.Open(path)) {
+        if (!reader.Failed()) {
+            if (run.verbosity > 1)
+                std::cerr << "    Reading file " << path << std::endl;
+            return true;
+        }
+        reader.Close();
+    }
+    std::cerr << "    Unable to open file " << path << " - skipping." << std::endl;
+    read.usable = false;
+    return false;
+}
+
+bool ReadLoader::IsUsableFileName(const char* name, std::size_t length)
+{
+    if (IsPlainFileName(name, length))
+        return true;
+    std::cerr << "    Warning: read " << read.name << ": `" << std::string(name, length)
+              << "' is not a plain file name - skipping." << std::endl;
+    read.usable = false;
+    return false;
+}
+
+int ReadLoader::NextInt()
+{
+    scanner.NextWord(token);
+    return WordText::LeadingInt(token.data);
+}
+
+double ReadLoader::NextDouble()
+{
+    scanner.NextWord(token);
+    return WordText::LeadingDouble(token.data);
+}
+
+}  // namespace
+
+void AnalysisRun::LoadReadData(Contig* contig, Sequence* read)
+{
+    ReadLoader(*this, *contig, *read).Run();
+}
+
+}  // namespace Tervalion
