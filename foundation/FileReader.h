@@ -49,6 +49,10 @@ public:
     // file and its buffered position then stay).
     [[nodiscard]] bool Open(const String& path);
     [[nodiscard]] bool Open(const char* path);
+    // The same, but the reader starts at byte position: only the block that
+    // holds it is loaded. False also for a negative position or a failed
+    // seek (the file is then closed again).
+    [[nodiscard]] bool OpenAt(const char* path, long long position);
     // Closes the file; nothing when none is open.
     void Close();
     // True when the file system reports an entry of any kind at path.
