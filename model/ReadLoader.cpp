@@ -2,9 +2,9 @@
 // ACE file, its base calls, peaks and foreign tags from its PHD file, and its
 // second bases and channel amplitudes from its .poly file.
 //
-// The PHD and .poly files go through the run's one reader, line buffer, word
-// buffer and scanner, each in one pass; the ACE file is opened anew at the
-// place the contig pass saved for the read. Malformed data are carried inside
+// The PHD and .poly files are read whole through the run's one reader into
+// its line buffer and parsed in one pass, their lines and words in place;
+// the ACE file is opened anew at the place the contig pass saved for the read. Malformed data are carried inside
 // a load as integer codes (1 ACE, 2 PHD, 3 .poly) and leave it as the
 // integer 1 once the file and line have been named; a PHD or .poly file that
 // cannot be opened only makes the read unusable.
@@ -19,6 +19,7 @@
 #include "AceFileReader.h"
 #include "AnalysisRun.h"
 #include "Contig.h"
+#include "FileLines.h"
 #include "PhdBase.h"
 #include "PolyRecord.h"
 #include "Sequence.h"
@@ -35,9 +36,26 @@ const int polyDataError = 3;
 // The letters that replace A to Z on the other strand: A and T, C and G exchanged.
 const char complementTable[] = "TBGDEFCHIJKLMNOPQRSAUVWXYZ";
 
+// Whether the line begins with keyword; most lines are told apart by
+// their first character at once.
+template <std::size_t N>
+bool Begins(const char* line, const char (&keyword)[N])
+{
+    return line[0] == keyword[0] && std::strncmp(line, keyword, N - 1) == 0;
+}
+
 bool IsWord(const String& word, const char* text)
 {
     return word.length == static_cast<int>(std::strlen(text)) && std::memcmp(word.data, text, word.length) == 0;
+}
+
+// Stores the word at p (or nothing, for null) in text.
+void AssignWord(String& text, const char* p)
+{
+    if (p == nullptr)
+        text.Clear();
+    else
+        text.AssignBytes(p, static_cast<int>(WordText::WordEnd(p) - p));
 }
 
 // A name that stays inside its folder: not empty, not "." or "..", without
@@ -79,7 +97,7 @@ class ReadLoader {
 public:
     ReadLoader(AnalysisRun& run, Contig& contig, Sequence& read)
         : run(run), contig(contig), read(read), reader(run.reader), line(run.line), token(run.token),
-          scanner(run.scanner)
+          lines(run.line)
     {
     }
 
@@ -102,22 +120,20 @@ private:
     [[nodiscard]] bool LoadPhdFile();
     void ReadDnaLines();
     void ReadTags();
-    void ReadTag(String& source);
+    void ReadTag();
 
     // ---- .poly file ----
     void LoadPolyFile();
     void ReadChannelFactors(double factors[4]);
-    void ParsePolyLine(PolyRecord& record, const double factors[4]);
+    void ParsePolyLine(WordText::WordCursor& words, PolyRecord& record, const double factors[4]);
 
     // ---- Shared ----
-    // Opens path in the run's reader; otherwise reports it and makes the read unusable.
-    [[nodiscard]] bool OpenForReading();
+    // Reads the file at path whole into lines; when it cannot be opened,
+    // reports it and makes the read unusable.
+    [[nodiscard]] bool ReadFile();
     // Checks a name taken as a file name; a name that is not plain is
     // reported with the read and makes the read unusable.
     [[nodiscard]] bool IsUsableFileName(const char* name, std::size_t length);
-    // The next word of the scanned line as a number (0 when there is none).
-    int NextInt();
-    double NextDouble();
 
     AnalysisRun& run;
     Contig& contig;
@@ -125,8 +141,8 @@ private:
     FileReader& reader;
     String& line;
     String& token;
-    StringScanner& scanner;
-    String path;                // the file being read; empty until the PHD path is built
+    FileLines lines;            // the PHD or .poly file being parsed
+    String path;                // its path; empty until the PHD path is built
 };
 
 void ReadLoader::Run()
@@ -136,9 +152,9 @@ void ReadLoader::Run()
         Load();
     } catch (int code) {
         if (code == phdDataError)
-            std::cerr << "ERROR: invalid PHD file " << path << ", line " << reader.GetLineNumber();
+            std::cerr << "ERROR: invalid PHD file " << path << ", line " << lines.GetLineNumber();
         else if (code == polyDataError)
-            std::cerr << "ERROR: invalid poly file " << path << ", line " << reader.GetLineNumber();
+            std::cerr << "ERROR: invalid poly file " << path << ", line " << lines.GetLineNumber();
         throw 1;
     } catch (const std::runtime_error&) {
         std::cerr << "While loading sequence " << read.name << ":" << std::endl;
@@ -175,7 +191,7 @@ void ReadLoader::Load()
 void ReadLoader::LoadAceData()
 {
     FileReader ace(AceFileReader::blockSize);
-    if (!ace.Open(run.aceFile.c_str()) || !ace.Seek(read.acePosition))
+    if (!ace.OpenAt(run.aceFile.c_str(), read.acePosition))
         throw std::runtime_error("unable to seek in ACE file " + run.aceFile);
 
     // The bases are the words up to the word QA, joined.
@@ -201,11 +217,11 @@ void ReadLoader::LoadAceData()
 void ReadLoader::ReadQualityClip()
 {
     int limits[4];
-    scanner.Rewind();
+    WordText::WordCursor words(line.data);
     for (int& limit : limits) {
         bool found = false;
-        if (scanner.NextWord(token))
-            limit = WordText::LeadingInt(token.data, found);
+        if (const char* word = words.Next())
+            limit = WordText::LeadingInt(word, found);
         if (!found) {
             std::cerr << "Error reading quality limits" << std::endl;
             throw aceDataError;
@@ -227,15 +243,16 @@ void ReadLoader::ReadPhdName(FileReader& ace, long long qaPosition)
                   << ": nothing follows the QA line";
         throw aceDataError;
     }
-    scanner.Rewind();
-    if (!scanner.NextWord(token) || !IsWord(token, "DS"))
+    WordText::WordCursor words(line.data);
+    const char* word = words.Next();
+    if (word == nullptr || !WordText::WordIs(word, "DS"))
         return;
     // A DS line that names no PHD file leaves the read without one.
     read.phdFile.Clear();
-    while (scanner.NextWord(token)) {
-        if (IsWord(token, "PHD_FILE:")) {
-            if (scanner.NextWord(token))
-                read.phdFile.Assign(token);
+    while ((word = words.Next()) != nullptr) {
+        if (WordText::WordIs(word, "PHD_FILE:")) {
+            if ((word = words.Next()) != nullptr)
+                AssignWord(read.phdFile, word);
             return;
         }
     }
@@ -262,21 +279,20 @@ bool ReadLoader::LoadPhdFile()
     if (!IsUsableFileName(read.phdFile.data, static_cast<std::size_t>(read.phdFile.length)))
         return false;
     path = run.phdDir + read.phdFile;
-    if (!OpenForReading())
+    if (!ReadFile())
         return false;
 
     // The header and comment block are not looked at.
-    while (reader.ReadLine(line)) {
-        if (line.StartsWith("BEGIN_DNA"))
+    while (const char* text = lines.NextLine()) {
+        if (Begins(text, "BEGIN_DNA"))
             break;
     }
-    if (reader.AtEnd()) {
+    if (lines.AtEnd()) {
         std::cerr << "ERROR: invalid PHD file " << path;
         throw phdDataError;
     }
     ReadDnaLines();
     ReadTags();
-    reader.Close();
     read.phdLoaded = true;
     return true;
 }
@@ -284,22 +300,21 @@ bool ReadLoader::LoadPhdFile()
 void ReadLoader::ReadDnaLines()
 {
     PhdBase phd;
-    for (int i = 1; reader.ReadNonBlankLine(line); ++i) {
-        if (line.StartsWith("END_DNA"))
+    for (int i = 1; const char* text = lines.NextNonBlankLine(); ++i) {
+        if (Begins(text, "END_DNA"))
             return;
         if (i > read.length) {
             std::cerr << "ERROR: sequence in PHD file " << path << " is longer than in ACE file.";
             throw phdDataError;
         }
-        scanner.Rewind();
-        scanner.NextWord(token);
-        phd.base = token.data[0];
-        phd.quality = NextInt();
-        if (!scanner.NextWord(token)) {
+        WordText::WordCursor words(text);
+        const char* letter = words.Next();     // none when a NUL byte comes first
+        phd.base = letter != nullptr ? *letter : '\0';
+        words.NextInt(phd.quality);
+        if (!words.NextInt(phd.peak)) {
             std::cerr << "ERROR: Missing data in PHD file " << path;
             throw phdDataError;
         }
-        phd.peak = WordText::LeadingInt(token.data);
         read.SetPhdBase(i, phd);
     }
 }
@@ -307,56 +322,56 @@ void ReadLoader::ReadDnaLines()
 void ReadLoader::ReadTags()
 {
     // Tag blocks may stand before or after END_SEQUENCE; every other line is passed over.
-    String source;
-    while (reader.ReadLine(line)) {
-        if (line.StartsWith("BEGIN_TAG"))
-            ReadTag(source);
+    while (const char* text = lines.NextLine()) {
+        if (Begins(text, "BEGIN_TAG"))
+            ReadTag();
     }
 }
 
-void ReadLoader::ReadTag(String& source)
+void ReadLoader::ReadTag()
 {
-    if (!reader.ReadLine(line))
-        line.Clear();
-    if (!reader.ReadLine(source))
-        source.Clear();
-    if (source.StartsWith("SOURCE: terValion")) {
+    const char* type = lines.NextLine();
+    const char* source = lines.NextLine();
+    if (type == nullptr)
+        type = "";
+    if (source != nullptr && Begins(source, "SOURCE: terValion")) {
         // The analysis' own tag: it is rewritten, not read.
-        while (reader.ReadLine(line)) {
-            if (line.StartsWith("END_TAG"))
+        while (const char* text = lines.NextLine()) {
+            if (Begins(text, "END_TAG"))
                 return;
         }
         return;
     }
 
     // A foreign tag: its type is the TYPE line's second word, whatever the first.
-    scanner.Rewind();
-    scanner.SkipWords(1);
-    scanner.NextWord(token);
-    run.tagType.Assign(token);
+    WordText::WordCursor typeWords(type);
+    typeWords.Skip(1);
+    AssignWord(run.tagType, typeWords.Next());
     run.tagComment.Clear();
     bool hasPosition = false;
     int readPosition = 0;
     int aligned = 0;
     const int n = read.length;
-    while (reader.ReadLine(line)) {
-        if (line.StartsWith("END_TAG"))
+    while (const char* text = lines.NextLine()) {
+        if (Begins(text, "END_TAG"))
             break;
-        if (line.StartsWith("UNPADDED_READ_POS:")) {
-            scanner.Rewind();
-            scanner.SkipWords(1);
-            readPosition = NextInt();
+        if (Begins(text, "UNPADDED_READ_POS:")) {
+            WordText::WordCursor words(text);
+            words.Skip(1);
+            words.NextInt(readPosition);
             const long long index = read.complemented ? static_cast<long long>(n) - readPosition + 1 : readPosition;
             hasPosition = index >= 1 && index <= n;
             if (hasPosition) {
                 aligned = read.GetAlignedPosition(static_cast<int>(index));
             } else {
                 std::cerr << "Warning: UNPADDED_READ_POS out of range in `" << path << "', line "
-                          << reader.GetLineNumber() << "  - skipping this tag." << std::endl;
+                          << lines.GetLineNumber() << "  - skipping this tag." << std::endl;
             }
-        } else if (line.StartsWith("BEGIN_COMMENT")) {
-            while (reader.ReadLine(line) && !line.StartsWith("END_COMMENT"))
-                run.tagComment.Append(line);
+        } else if (Begins(text, "BEGIN_COMMENT")) {
+            while ((text = lines.NextLine()) != nullptr && !Begins(text, "END_COMMENT"))
+                run.tagComment.Append(text);
+            if (text == nullptr)
+                break;
         }
     }
     if (!hasPosition || run.tagType.length == 0 || run.manualTags.count(run.tagType.data) == 0)
@@ -376,41 +391,40 @@ void ReadLoader::LoadPolyFile()
     if (!IsUsableFileName(read.name.data(), read.name.size()))
         return;
     path = run.polyDir + read.name.c_str() + ".poly";
-    if (!OpenForReading())
+    if (!ReadFile())
         return;
 
     double factors[4];
     ReadChannelFactors(factors);
 
-    // Bases and lines both run in trace order: for a complemented read that
-    // is from the last unpadded index down. A line whose position is no
-    // base's peak is passed over; a base that no line matches gets the
-    // default record.
+    // Bases and lines both run in trace order, read position j = 1..n: for a
+    // complemented read that is unpadded index n - j + 1. A line whose
+    // position is no base's peak is passed over; a base that no line
+    // matches gets the default record.
     const PolyRecord none;
     const int n = read.length;
-    const int step = read.complemented ? -1 : 1;
-    const auto inside = [&](int i) { return read.complemented ? i >= 1 : i <= n; };
-    int i = read.complemented ? n : 1;
-    while (reader.ReadNonBlankLine(line)) {
-        scanner.Rewind();
-        scanner.SkipWords(1);
-        const int peak = NextInt();
-        while (inside(i) && read.GetPeakPosition(i) < peak) {
-            read.SetPolyData(i, none);
-            i += step;
-        }
-        if (!inside(i))
+    const bool complemented = read.complemented;
+    const int* peaks = read.phdPeak.get();
+    const auto indexOf = [n, complemented](int j) { return complemented ? n - j + 1 : j; };
+    int j = 1;
+    while (const char* text = lines.NextNonBlankLine()) {
+        WordText::WordCursor words(text);
+        words.Skip(1);
+        int peak;
+        words.NextInt(peak);
+        for (; j <= n && peaks[j] < peak; ++j)
+            read.SetPolyData(indexOf(j), none);
+        if (j > n)
             break;
-        if (read.GetPeakPosition(i) == peak) {
+        if (peaks[j] == peak) {
             PolyRecord record;
-            ParsePolyLine(record, factors);
-            read.SetPolyData(i, record);
-            i += step;
+            ParsePolyLine(words, record, factors);
+            read.SetPolyData(indexOf(j), record);
+            ++j;
         }
     }
-    for (; inside(i); i += step)
-        read.SetPolyData(i, none);
-    reader.Close();
+    for (; j <= n; ++j)
+        read.SetPolyData(indexOf(j), none);
 }
 
 void ReadLoader::ReadChannelFactors(double factors[4])
@@ -418,69 +432,71 @@ void ReadLoader::ReadChannelFactors(double factors[4])
     for (int k = 0; k < 4; ++k)
         factors[k] = 1.0;
     // An empty file has no header and keeps the factors 1.
-    if (!reader.ReadNonBlankLine(line))
+    const char* header = lines.NextNonBlankLine();
+    if (header == nullptr)
         return;
-    scanner.Rewind();
-    scanner.SkipWords(1);
-    const double normalisation = NextDouble();
+    WordText::WordCursor words(header);
+    words.Skip(1);
+    double normalisation;
+    words.NextDouble(normalisation);
     if (normalisation == 0.0)
         return;
     for (int k = 0; k < 4; ++k) {
-        const double factor = NextDouble() / normalisation;
+        double value;
+        words.NextDouble(value);
+        const double factor = value / normalisation;
         factors[k] = factor == 0.0 ? 1.0 : factor;
     }
 }
 
-void ReadLoader::ParsePolyLine(PolyRecord& record, const double factors[4])
+void ReadLoader::ParsePolyLine(WordText::WordCursor& words, PolyRecord& record, const double factors[4])
 {
     // Words 1 and 2 (base and peak) are read; 4 and 8 carry nothing.
-    record.area = static_cast<float>(NextInt());
-    scanner.SkipWords(1);
-    scanner.NextWord(token);
-    char second = UpperCase(token.data[0]);
+    int area;
+    words.NextInt(area);
+    record.area = static_cast<float>(area);
+    words.Skip(1);
+    const char* secondWord = words.Next();
+    char second = secondWord != nullptr ? UpperCase(*secondWord) : '\0';
     if (read.complemented && second >= 'A' && second <= 'Z')
         second = complementTable[second - 'A'];
     record.secondBase = second;
     if (second == 'N') {
-        scanner.SkipWords(3);
+        words.Skip(3);
     } else {
-        record.secondPeak = NextInt();
-        record.secondArea = static_cast<float>(NextInt());
-        scanner.SkipWords(1);
+        int secondArea;
+        words.NextInt(record.secondPeak);
+        words.NextInt(secondArea);
+        record.secondArea = static_cast<float>(secondArea);
+        words.Skip(1);
     }
-    int amplitudes[4];
+    // The columns are A, C, G, T of the trace; a complemented read lies on the other strand.
+    int* const forward[4] = {&record.ampA, &record.ampC, &record.ampG, &record.ampT};
+    int* const reverse[4] = {&record.ampT, &record.ampG, &record.ampC, &record.ampA};
+    int* const* amplitudes = read.complemented ? reverse : forward;
     bool complete = false;
     for (int k = 0; k < 4; ++k) {
-        complete = scanner.NextWord(token);
-        amplitudes[k] = Amplitude(WordText::LeadingDouble(token.data) * factors[k]);
+        double value;
+        complete = words.NextDouble(value);
+        *amplitudes[k] = Amplitude(value * factors[k]);
     }
     if (!complete) {
         std::cerr << "ERROR: missing data in POLY file " << path;
         throw polyDataError;
     }
-    // The columns are A, C, G, T of the trace; a complemented read lies on the other strand.
-    if (read.complemented) {
-        record.ampT = amplitudes[0];
-        record.ampG = amplitudes[1];
-        record.ampC = amplitudes[2];
-        record.ampA = amplitudes[3];
-    } else {
-        record.ampA = amplitudes[0];
-        record.ampC = amplitudes[1];
-        record.ampG = amplitudes[2];
-        record.ampT = amplitudes[3];
-    }
 }
 
 // ---- Shared ----
 
-bool ReadLoader::OpenForReading()
+bool ReadLoader::ReadFile()
 {
     // A folder opens as a file but yields a read error at once: it counts as not openable.
     if (reader.Open(path)) {
         if (!reader.Failed()) {
             if (run.verbosity > 1)
                 std::cerr << "    Reading file " << path << std::endl;
+            lines.Read(reader);
+            reader.Close();
             return true;
         }
         reader.Close();
@@ -498,18 +514,6 @@ bool ReadLoader::IsUsableFileName(const char* name, std::size_t length)
               << "' is not a plain file name - skipping." << std::endl;
     read.usable = false;
     return false;
-}
-
-int ReadLoader::NextInt()
-{
-    scanner.NextWord(token);
-    return WordText::LeadingInt(token.data);
-}
-
-double ReadLoader::NextDouble()
-{
-    scanner.NextWord(token);
-    return WordText::LeadingDouble(token.data);
 }
 
 }  // namespace
