@@ -78,4 +78,35 @@ TEST(WordText, KeywordsAreWholeWords)
     EXPECT_FALSE(FirstWordIs(line, "C"));
 }
 
+TEST(WordText, TheCursorReadsWordsAndNumbersInPlace)
+{
+    WordCursor words("  A 12abc\t-3.5e1 7 0.25 N ");
+    const char* first = words.Next();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(*first, 'A');
+    int whole = 0;
+    EXPECT_TRUE(words.NextInt(whole));
+    EXPECT_EQ(whole, 12);                   // the rest of the word is passed over
+    double value = 0;
+    EXPECT_TRUE(words.NextDouble(value));
+    EXPECT_EQ(value, -35.0);
+    EXPECT_TRUE(words.NextDouble(value));
+    EXPECT_EQ(value, 7.0);
+    EXPECT_TRUE(words.NextDouble(value));
+    EXPECT_EQ(value, 0.25);
+    EXPECT_TRUE(words.Skip(1));
+    EXPECT_FALSE(words.NextDouble(value));
+    EXPECT_EQ(value, 0.0);
+    EXPECT_FALSE(words.NextInt(whole));
+    EXPECT_EQ(whole, 0);
+    EXPECT_EQ(words.Next(), nullptr);
+    EXPECT_FALSE(words.Skip(1));
+
+    // Whole numbers too long for the quick path read as strtod reads them.
+    WordCursor longWords("12345678901234567890 x");
+    ASSERT_TRUE(longWords.NextDouble(value));
+    EXPECT_EQ(value, std::strtod("12345678901234567890", nullptr));
+    EXPECT_EQ(*longWords.Next(), 'x');
+}
+
 }  // namespace
