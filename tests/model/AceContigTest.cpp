@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "AceTesting.h"
-#include "FileReader.h"
 #include "ParseError.h"
 #include "ReMatcher.h"
 
@@ -134,15 +133,8 @@ TEST_F(AceContigTest, ConsensusAndReadsOfTheContig)
     EXPECT_EQ(contig->FindSequence(Tervalion::String("late")), nullptr);
 
     // Each read's place is the first byte after its RD line, in this contig.
-    Tervalion::FileReader reader(64);
-    ASSERT_TRUE(reader.Open(AcePath().c_str()));
-    Tervalion::String line;
-    ASSERT_TRUE(reader.Seek(r1->acePosition));
-    ASSERT_TRUE(reader.ReadLine(line));
-    EXPECT_STREQ(line.data, "ACGT");
-    ASSERT_TRUE(reader.Seek(r2->acePosition));
-    ASSERT_TRUE(reader.ReadLine(line));
-    EXPECT_STREQ(line.data, "TTACG");
+    EXPECT_EQ(AceTesting::LineAt(AcePath(), r1->acePosition), "ACGT");
+    EXPECT_EQ(AceTesting::LineAt(AcePath(), r2->acePosition), "TTACG");
 
     // CT blocks count wherever they stand after the contig: only c1's.
     ASSERT_EQ(contig->verifiedSites.size(), 0u);     // no verified tag types in the rc file yet
@@ -320,12 +312,7 @@ TEST_F(AceContigTest, TheFirstBlockOfANameBelongsToTheFirstReadOfIt)
     Sequence* second = contig->back();
     EXPECT_EQ(contig->FindSequence(Tervalion::String("d")), first);
     EXPECT_EQ(contig->readNames, (std::vector<std::string>{"d", "d"}));
-    Tervalion::FileReader reader(64);
-    ASSERT_TRUE(reader.Open(AcePath().c_str()));
-    Tervalion::String line;
-    ASSERT_TRUE(reader.Seek(first->acePosition));
-    ASSERT_TRUE(reader.ReadLine(line));
-    EXPECT_STREQ(line.data, "AC");
+    EXPECT_EQ(AceTesting::LineAt(AcePath(), first->acePosition), "AC");
     EXPECT_EQ(second->acePosition, 0);      // no place of its own
 }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "AceTesting.h"
-#include "FileReader.h"
 #include "ParseError.h"
 
 namespace {
@@ -53,14 +52,8 @@ TEST_F(AceIndexTest, EntriesPointAtTheirCoLines)
     EXPECT_EQ(index[1].name, "second");     // the carriage return is white space
     EXPECT_EQ(index[1].line, 11);
     // Seeking to an offset and reading one line gives the CO line back.
-    Tervalion::FileReader reader(64);
-    ASSERT_TRUE(reader.Open(AcePath().c_str()));
-    Tervalion::String line;
-    for (const ContigIndexEntry& entry : index) {
-        ASSERT_TRUE(reader.Seek(entry.offset));
-        ASSERT_TRUE(reader.ReadLine(line));
-        EXPECT_TRUE(line.StartsWith("CO " + entry.name)) << line.data;
-    }
+    EXPECT_EQ(AceTesting::LineAt(AcePath(), index[0].offset), "CO first 4 1 0 U");
+    EXPECT_EQ(AceTesting::LineAt(AcePath(), index[1].offset), "CO second\r");
 }
 
 TEST_F(AceIndexTest, EveryCoLineCountsWhereverItStands)

@@ -12,6 +12,7 @@
 #include "AceFileReader.h"
 #include "AnalysisRun.h"
 #include "Contig.h"
+#include "FileReader.h"
 #include "ProjectGenerator.h"
 #include "Sequence.h"
 #include "StringPredicate.h"
@@ -80,6 +81,18 @@ public:
     Tervalion::AnalysisRun run;
     std::unique_ptr<Tervalion::StringPredicate> selector{new Tervalion::StringTrue};
 };
+
+// The line of the file that starts at byte offset; "" (and a test failure) when none does.
+inline std::string LineAt(const std::string& path, long long offset)
+{
+    Tervalion::FileReader reader(64);
+    Tervalion::String line;
+    if (!reader.OpenAt(path.c_str(), offset) || !reader.ReadLine(line)) {
+        ADD_FAILURE() << "no line at " << offset << " in " << path;
+        return "";
+    }
+    return std::string(line.data, static_cast<std::size_t>(line.length));
+}
 
 // The read of that name in the contig's list (the first when two share it).
 inline Tervalion::Sequence* ReadNamed(Tervalion::Contig& contig, const std::string& name)

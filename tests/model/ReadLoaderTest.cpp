@@ -128,9 +128,23 @@ protected:
         throw std::runtime_error("no read " + name);
     }
 
+    // Reads the contig and loads its read of that name, which must give no message.
+    Sequence* LoadRead(const std::string& contigName, const std::string& name)
+    {
+        contig = project.Contig(contigName);
+        Sequence* read = contig ? ReadNamed(*contig, name) : nullptr;
+        if (read == nullptr) {
+            ADD_FAILURE() << "no read " << name;
+            return nullptr;
+        }
+        EXPECT_EQ(project.Load(*contig, *read), "");
+        return read;
+    }
+
     TestSupport::TempDir dir;
     TestSupport::ProjectSpec spec;
     ProjectRun project{dir.Path()};
+    std::unique_ptr<Contig> contig;
 };
 
 TEST_F(ReadLoaderTest, TheContigsOfTheProject)
@@ -158,10 +172,8 @@ TEST_F(ReadLoaderTest, TheContigsOfTheProject)
 
 TEST_F(ReadLoaderTest, AForwardReadLoadsItsBasesClipPhdAndPolyData)
 {
-    std::unique_ptr<Contig> contig = project.Contig("c1");
-    Sequence* read = ReadNamed(*contig, "fwd");
+    Sequence* read = LoadRead("c1", "fwd");
     ASSERT_TRUE(read);
-    EXPECT_EQ(project.Load(*contig, *read), "");
     const ReadSpec& spec = Spec("fwd");
 
     EXPECT_EQ(Bases(*read), "ACGTTGCAACGG");
@@ -200,10 +212,8 @@ TEST_F(ReadLoaderTest, AForwardReadLoadsItsBasesClipPhdAndPolyData)
 
 TEST_F(ReadLoaderTest, AComplementedReadTurnsItsTraceIntoContigOrientation)
 {
-    std::unique_ptr<Contig> contig = project.Contig("c1");
-    Sequence* read = ReadNamed(*contig, "rev");
+    Sequence* read = LoadRead("c1", "rev");
     ASSERT_TRUE(read);
-    EXPECT_EQ(project.Load(*contig, *read), "");
     const ReadSpec& spec = Spec("rev");
     const int n = read->length;
     ASSERT_EQ(n, 12);
@@ -234,10 +244,8 @@ TEST_F(ReadLoaderTest, AComplementedReadTurnsItsTraceIntoContigOrientation)
 
 TEST_F(ReadLoaderTest, APhdFileWithoutFinalNewlineAndAShortPolyFile)
 {
-    std::unique_ptr<Contig> contig = project.Contig("c1");
-    Sequence* read = ReadNamed(*contig, "nonl");
+    Sequence* read = LoadRead("c1", "nonl");
     ASSERT_TRUE(read);
-    EXPECT_EQ(project.Load(*contig, *read), "");
     const ReadSpec& spec = Spec("nonl");
     EXPECT_TRUE(read->phdLoaded);
     ASSERT_EQ(read->length, 9);
