@@ -4,10 +4,11 @@
 //
 // The PHD and .poly files are read whole through the run's one reader into
 // its line buffer and parsed in one pass, their lines and words in place;
-// the ACE file is opened anew at the place the contig pass saved for the read. Malformed data are carried inside
-// a load as integer codes (1 ACE, 2 PHD, 3 .poly) and leave it as the
-// integer 1 once the file and line have been named; a PHD or .poly file that
-// cannot be opened only makes the read unusable.
+// the ACE file is opened anew at the place the contig pass saved for the
+// read. Malformed data are carried inside a load as integer codes (1 ACE,
+// 2 PHD, 3 .poly) and leave it as the integer 1 once the file and line have
+// been named; a PHD or .poly file that cannot be opened only makes the read
+// unusable.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -139,8 +140,8 @@ private:
     Contig& contig;
     Sequence& read;
     FileReader& reader;
-    String& line;
-    String& token;
+    String& line;               // the ACE lines; later the whole PHD or .poly file
+    String& token;              // the ACE words
     FileLines lines;            // the PHD or .poly file being parsed
     String path;                // its path; empty until the PHD path is built
 };
