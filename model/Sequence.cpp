@@ -101,43 +101,43 @@ int Sequence::IndexOf(int aligned) const
     return i >= 0 && i < paddedLength ? static_cast<int>(i) : -1;
 }
 
-bool Sequence::HasCalledBaseAt(int aligned)
+bool Sequence::LookUp(int aligned, int& value)
 {
     currentAligned = aligned;
     int i = IndexOf(aligned);
     if (i < 0)
         return false;
-    int k = paddedToUnpadded[i];
+    value = paddedToUnpadded[i];
+    return true;
+}
+
+bool Sequence::HasCalledBaseAt(int aligned)
+{
+    int k = 0;
+    if (!LookUp(aligned, k))
+        return false;
     currentIndex = k;
     return k >= 1 && base[k] != 'N';
 }
 
 bool Sequence::HasUsableBaseAt(int aligned)
 {
-    currentAligned = aligned;
-    int i = IndexOf(aligned);
-    if (i < 0)
+    int k = 0;
+    if (!LookUp(aligned, k))
         return false;
-    int k = paddedToUnpadded[i];
-    if (k < 1) {
-        currentIndex = -k;
-        return false;
-    }
-    currentIndex = k;
-    return clipStart <= k && k <= clipEnd && base[k] != 'N';
+    // At a pad the base before it becomes current.
+    currentIndex = k >= 1 ? k : -k;
+    return k >= clipStart && k <= clipEnd && k >= 1 && base[k] != 'N';
 }
 
 bool Sequence::SpansPosition(int aligned)
 {
-    currentAligned = aligned;
-    int i = IndexOf(aligned);
-    if (i < 0)
+    int k = 0;
+    if (!LookUp(aligned, k))
         return false;
-    int k = paddedToUnpadded[i];
-    if (k < 0)
-        k = -k;
-    currentIndex = k;
-    return k >= 1 && base[k] != 'N';
+    // A pad counts as the base before it; a pad before the first base spans nothing.
+    currentIndex = k >= 1 ? k : -k;
+    return currentIndex >= 1 && base[currentIndex] != 'N';
 }
 
 int Sequence::MoveToPosition(int aligned)
