@@ -20,6 +20,7 @@
 #include "AceFileReader.h"
 #include "AnalysisRun.h"
 #include "Contig.h"
+#include "Directory.h"
 #include "FileLines.h"
 #include "PhdBase.h"
 #include "PolyRecord.h"
@@ -57,15 +58,6 @@ void AssignWord(String& text, const char* p)
         text.Clear();
     else
         text.AssignBytes(p, static_cast<int>(WordText::WordEnd(p) - p));
-}
-
-// A name that stays inside its folder: not empty, not "." or "..", without
-// '/' (or a NUL that would cut it short).
-bool IsPlainFileName(const char* name, std::size_t length)
-{
-    if (length == 0 || std::memchr(name, '/', length) != nullptr || std::memchr(name, '\0', length) != nullptr)
-        return false;
-    return !(length == 1 && name[0] == '.') && !(length == 2 && name[0] == '.' && name[1] == '.');
 }
 
 // An amplitude as the analysis keeps it: truncated toward zero, 0 when not
@@ -132,9 +124,10 @@ private:
     // Reads the file at path whole into lines; when it cannot be opened,
     // reports it and makes the read unusable.
     [[nodiscard]] bool ReadFile();
-    // Checks a name taken as a file name; a name that is not plain is
-    // reported with the read and makes the read unusable.
-    [[nodiscard]] bool IsUsableFileName(const char* name, std::size_t length);
+    // Checks a name taken as a file name; a name that is not plain (see
+    // Directory::IsPlainFileName) is reported with the read and makes the
+    // read unusable.
+    [[nodiscard]] bool IsUsableFileName(const String& name);
 
     AnalysisRun& run;
     Contig& contig;
@@ -277,7 +270,7 @@ int ReadLoader::AceLineOf(FileReader& ace, long long position)
 
 bool ReadLoader::LoadPhdFile()
 {
-    if (!IsUsableFileName(read.phdFile.data, static_cast<std::size_t>(read.phdFile.length)))
+    if (!IsUsableFileName(read.phdFile))
         return false;
     path = run.phdDir + read.phdFile;
     if (!ReadFile())
@@ -389,9 +382,10 @@ void ReadLoader::ReadTag()
 
 void ReadLoader::LoadPolyFile()
 {
-    if (!IsUsableFileName(read.name.data(), read.name.size()))
+    const String name(read.name);
+    if (!IsUsableFileName(name))
         return;
-    path = run.polyDir + read.name.c_str() + ".poly";
+    path = run.polyDir + name + ".poly";
     if (!ReadFile())
         return;
 
@@ -507,11 +501,11 @@ bool ReadLoader::ReadFile()
     return false;
 }
 
-bool ReadLoader::IsUsableFileName(const char* name, std::size_t length)
+bool ReadLoader::IsUsableFileName(const String& name)
 {
-    if (IsPlainFileName(name, length))
+    if (Directory::IsPlainFileName(name))
         return true;
-    std::cerr << "    Warning: read " << read.name << ": `" << std::string(name, length)
+    std::cerr << "    Warning: read " << read.name << ": `" << std::string(name.data, static_cast<std::size_t>(name.length))
               << "' is not a plain file name - skipping." << std::endl;
     read.usable = false;
     return false;

@@ -230,7 +230,7 @@ TEST_F(ReadLoaderErrorTest, PlainFileNamesOnly)
     TestSupport::MakeDir(dir / "phd_dir");
     TestSupport::WriteFile(dir / "x", bad);
     TestSupport::WriteFile(dir / "phd_dir/x", bad);
-    const char* names[] = {"../x", ".", "..", "sub/x", "/abs"};
+    const char* names[] = {"../x", ".", "..", "sub/x", "/abs", "bell\x07"};
     for (const char* name : names) {
         const std::string block = "ACGT\n\nQA 1 4 1 4\nDS CHROMAT_FILE: r PHD_FILE: " + std::string(name) + "\n";
         Outcome outcome = LoadWith(block, &phdText, &polyText);
