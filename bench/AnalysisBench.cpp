@@ -164,8 +164,9 @@ int Measure(char** command)
         return 1;
     }
     const double seconds = Seconds(start);
-    std::printf("%-10s %8.3f s  %8ld MiB peak  (exit %d)\n", command[0], seconds, usage.ru_maxrss / 1024,
-                WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    const std::string name = command[0];
+    std::printf("%-16s %8.3f s  %8ld MiB peak  (exit %d)\n", name.substr(name.rfind('/') + 1).c_str(), seconds,
+                usage.ru_maxrss / 1024, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
 

@@ -152,12 +152,13 @@ void Sequence::SetPolyData(int index, const PolyRecord& poly)
     secondBase[index] = second;
     ampRatio[index] = second != 'N' && poly.area != 0.0f ? poly.secondArea / poly.area : 0.0f;
 
-    const auto amplitudeOf = [&](char letter) {
+    // The amplitude of a base's channel; 0 for a base that is none of A, C, G, T.
+    const auto amplitudeOf = [&poly](char letter) {
         switch (letter) {
-        case 'A': return ampA[index];
-        case 'C': return ampC[index];
-        case 'G': return ampG[index];
-        case 'T': return ampT[index];
+        case 'A': return poly.ampA;
+        case 'C': return poly.ampC;
+        case 'G': return poly.ampG;
+        case 'T': return poly.ampT;
         default: return 0;
         }
     };
