@@ -6,7 +6,11 @@
 //       (default 1 x 2000 x 700) into DIR, with realistic trace data
 //   analysis_bench load DIR
 //       reads every contig of DIR's ACE file and loads every read (bases,
-//       clip, PHD and .poly data), as the in-memory pipeline does
+//       clip, PHD and .poly data), holding them all, as the in-memory
+//       pipeline does
+//   analysis_bench stream DIR
+//       the same, but each read is let go once it is loaded, as the
+//       streaming pipeline (the default) lets its reads go
 //   analysis_bench measure COMMAND [ARGS...]
 //       runs COMMAND with its output dropped and prints its wall time and
 //       peak memory
@@ -43,6 +47,7 @@ int Usage()
 {
     std::cerr << "usage: analysis_bench generate DIR [CONTIGS READS LENGTH]\n"
                  "       analysis_bench load DIR\n"
+                 "       analysis_bench stream DIR\n"
                  "       analysis_bench measure COMMAND [ARGS...]\n";
     return 2;
 }
@@ -101,7 +106,7 @@ std::string AceFileOf(const std::string& folder)
     return found;
 }
 
-int Load(const std::string& folder)
+int Load(const std::string& folder, bool stream)
 {
     Tervalion::Options options;
     Tervalion::Application::AssignStartUpValues(options);
@@ -126,6 +131,18 @@ int Load(const std::string& folder)
     for (const Tervalion::ContigIndexEntry& entry : reader.ReadContigIndex()) {
         contigs.push_back(reader.ReadContig(entry));
         Tervalion::Contig& contig = *contigs.back();
+        if (stream) {
+            // Each read leaves the contig and is deleted once loaded.
+            contig.readsByName.clear();
+            while (!contig.empty()) {
+                std::unique_ptr<Tervalion::Sequence> read(contig.front());
+                contig.pop_front();
+                run.LoadReadData(&contig, read.get());
+                ++reads;
+                bases += read->length;
+            }
+            continue;
+        }
         for (Tervalion::Sequence* read : contig) {
             run.LoadReadData(&contig, read);
             ++reads;
@@ -136,7 +153,7 @@ int Load(const std::string& folder)
     std::cerr.clear();
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    std::cout << "load: " << reads << " reads, " << bases << " bases in " << seconds << " s, peak memory "
+    std::cout << (stream ? "stream: " : "load: ") << reads << " reads, " << bases << " bases in " << seconds << " s, peak memory "
               << usage.ru_maxrss / 1024 << " MiB" << std::endl;
     return 0;
 }
@@ -185,8 +202,8 @@ int main(int argc, char** argv)
             return Usage();
         return Generate(argv[2], contigs, reads, length);
     }
-    if (step == "load" && argc == 3)
-        return Load(argv[2]);
+    if ((step == "load" || step == "stream") && argc == 3)
+        return Load(argv[2], step == "stream");
     if (step == "measure")
         return Measure(argv + 2);
     return Usage();
