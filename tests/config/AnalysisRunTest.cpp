@@ -10,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "AnalysisRun.h"
 #include "Application.h"
@@ -244,11 +245,35 @@ TEST(AnalysisRunTest, ReportAndNavigationPaths)
     EXPECT_EQ(std::string(run.navPath.data), root + "edit_dir/sites.nav");
     EXPECT_EQ(std::string(run.indelNavPath.data), root + "results/indels.nav");
     EXPECT_EQ(run.report, &run.reportFile);
-    EXPECT_TRUE(run.reportFile.is_open());
+    EXPECT_TRUE(run.reportFile.IsOpen());
     EXPECT_EQ(err, "Writing output to file " + root + "results/run1.out\n\n");
     *run.report << std::setw(4) << "a" << "|";
-    run.reportFile.close();
+    ASSERT_TRUE(run.reportFile.Commit());
     EXPECT_EQ(TestSupport::ReadFile(root + "results/run1.out"), "a   |");
+}
+
+// The report goes to a temporary file beside its path: an earlier report
+// stays as it was while the run writes, and when the run ends without
+// committing the report (an exception, a signal), no temporary file stays.
+TEST(AnalysisRunTest, EarlierReportStaysUntilTheReportIsCommitted)
+{
+    TempDir dir;
+    std::string root = dir.Path() + "/";
+    MakeProject(root);
+    WriteFile(root + "edit_dir/tervalion.out", "earlier report");
+    {
+        AnalysisRun run;
+        Options options = StartUpOptions();
+        options.outputToFile = true;
+        std::string err;
+        ASSERT_EQ(SetUpPathsOf(run, options, root, err), -1) << err;
+        *run.report << "new report\n";
+        run.report->flush();
+        EXPECT_EQ(TestSupport::ReadFile(root + "edit_dir/tervalion.out"), "earlier report");
+        EXPECT_EQ(TestSupport::Entries(root + "edit_dir").size(), 3u);
+    }
+    EXPECT_EQ(TestSupport::ReadFile(root + "edit_dir/tervalion.out"), "earlier report");
+    EXPECT_EQ(TestSupport::Entries(root + "edit_dir"), (std::vector<std::string>{"proj.ace.1", "tervalion.out"}));
 }
 
 TEST(AnalysisRunTest, ClearingNeverTouchesTheReport)
@@ -264,7 +289,7 @@ TEST(AnalysisRunTest, ClearingNeverTouchesTheReport)
     std::string err;
     ASSERT_EQ(SetUpPathsOf(run, options, root, err), -1) << err;
     EXPECT_EQ(err, "");
-    EXPECT_FALSE(run.reportFile.is_open());
+    EXPECT_FALSE(run.reportFile.IsOpen());
     EXPECT_EQ(TestSupport::ReadFile(root + "edit_dir/tervalion.out"), "earlier report");
 }
 
