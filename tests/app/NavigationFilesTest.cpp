@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <optional>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,6 +44,27 @@ std::string WriteNavigation(ReportRun& setup, const std::vector<Contig*>& contig
     run.CloseNavFile();
     run.CloseIndelNavFile();
     return capture.Text();
+}
+
+// Opens both files, writes the contig's regions, runs beforeClose and closes
+// the indel file or the SNP file; the integer thrown, -1 for none.
+int CloseOneAfterWriting(ReportRun& setup, Contig& contig, bool indel,
+                         const std::function<void()>& beforeClose = [] {})
+{
+    setup.run.OpenNavFile();
+    setup.run.OpenIndelNavFile();
+    setup.run.WriteNavRegions(contig);
+    setup.run.WriteIndelNavRegions(contig);
+    beforeClose();
+    try {
+        if (indel)
+            setup.run.CloseIndelNavFile();
+        else
+            setup.run.CloseNavFile();
+    } catch (int status) {
+        return status;
+    }
+    return -1;
 }
 
 void SwitchOn(ReportRun& setup, const TempDir& folder)
@@ -187,20 +208,7 @@ TEST(NavigationFilesTest, FilesOnAFullDevice)
         Contig rich(&setup.options);
         FillRichContig(rich, false);
         CaptureErr capture;
-        setup.run.OpenNavFile();
-        setup.run.OpenIndelNavFile();
-        setup.run.WriteNavRegions(rich);
-        setup.run.WriteIndelNavRegions(rich);
-        int thrown = -1;
-        try {
-            if (c.indel)
-                setup.run.CloseIndelNavFile();
-            else
-                setup.run.CloseNavFile();
-        } catch (int status) {
-            thrown = status;
-        }
-        EXPECT_EQ(thrown, 1);
+        EXPECT_EQ(CloseOneAfterWriting(setup, rich, c.indel), 1);
         EXPECT_EQ(capture.Text(), c.message);
     }
 }
@@ -229,28 +237,16 @@ TEST(NavigationFilesTest, FailedFilesKeepTheEarlierOnes)
         Contig rich(&setup.options);
         FillRichContig(rich, false);
         CaptureErr capture;
-        int thrown = -1;
-        {
-            std::optional<TestSupport::FileSizeLimit> limit;
-            if (!c.folderInTheWay)
-                limit.emplace(100);
-            setup.run.OpenNavFile();
-            setup.run.OpenIndelNavFile();
-            setup.run.WriteNavRegions(rich);
-            setup.run.WriteIndelNavRegions(rich);
-            if (c.folderInTheWay) {
-                ASSERT_EQ(rename(path.c_str(), (path + ".moved").c_str()), 0);
+        int thrown;
+        if (c.folderInTheWay) {
+            thrown = CloseOneAfterWriting(setup, rich, c.indel, [&path] {
+                rename(path.c_str(), (path + ".moved").c_str());
                 TestSupport::MakeDir(path);
                 TestSupport::WriteFile(path + "/inside", "");
-            }
-            try {
-                if (c.indel)
-                    setup.run.CloseIndelNavFile();
-                else
-                    setup.run.CloseNavFile();
-            } catch (int status) {
-                thrown = status;
-            }
+            });
+        } else {
+            const TestSupport::FileSizeLimit limit(100);
+            thrown = CloseOneAfterWriting(setup, rich, c.indel);
         }
         EXPECT_EQ(thrown, 1);
         EXPECT_EQ(capture.Text(), "ERROR: could not write " + std::string(c.what) + path + "\n");

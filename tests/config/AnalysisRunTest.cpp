@@ -252,45 +252,38 @@ TEST(AnalysisRunTest, ReportAndNavigationPaths)
     EXPECT_EQ(TestSupport::ReadFile(root + "results/run1.out"), "a   |");
 }
 
-// The report goes to a temporary file beside its path: an earlier report
-// stays as it was while the run writes, and when the run ends without
-// committing the report (an exception, a signal), no temporary file stays.
-TEST(AnalysisRunTest, EarlierReportStaysUntilTheReportIsCommitted)
+// An earlier report stays as it was until a new one is committed: tag
+// clearing never opens the report; otherwise the report goes to a temporary
+// file beside its path, and a run that ends without committing it (an
+// exception, a signal) leaves no temporary file.
+TEST(AnalysisRunTest, EarlierReportStaysUntilAReportIsCommitted)
 {
-    TempDir dir;
-    std::string root = dir.Path() + "/";
-    MakeProject(root);
-    WriteFile(root + "edit_dir/tervalion.out", "earlier report");
-    {
-        AnalysisRun run;
-        Options options = StartUpOptions();
-        options.outputToFile = true;
-        std::string err;
-        ASSERT_EQ(SetUpPathsOf(run, options, root, err), -1) << err;
-        *run.report << "new report\n";
-        run.report->flush();
-        EXPECT_EQ(TestSupport::ReadFile(root + "edit_dir/tervalion.out"), "earlier report");
-        EXPECT_EQ(TestSupport::Entries(root + "edit_dir").size(), 3u);
+    for (bool clearing : {true, false}) {
+        SCOPED_TRACE(clearing);
+        TempDir dir;
+        std::string root = dir.Path() + "/";
+        MakeProject(root);
+        const std::string path = root + "edit_dir/tervalion.out";
+        WriteFile(path, "earlier report");
+        {
+            AnalysisRun run;
+            Options options = StartUpOptions();
+            options.outputToFile = true;
+            options.clearTags = clearing;
+            std::string err;
+            ASSERT_EQ(SetUpPathsOf(run, options, root, err), -1) << err;
+            EXPECT_EQ(err, clearing ? "" : "Writing output to file " + path + "\n\n");
+            EXPECT_EQ(run.reportFile.IsOpen(), !clearing);
+            if (!clearing) {
+                *run.report << "new report\n";
+                run.report->flush();
+                EXPECT_EQ(TestSupport::Entries(root + "edit_dir").size(), 3u);
+            }
+            EXPECT_EQ(TestSupport::ReadFile(path), "earlier report");
+        }
+        EXPECT_EQ(TestSupport::ReadFile(path), "earlier report");
+        EXPECT_EQ(TestSupport::Entries(root + "edit_dir"), (std::vector<std::string>{"proj.ace.1", "tervalion.out"}));
     }
-    EXPECT_EQ(TestSupport::ReadFile(root + "edit_dir/tervalion.out"), "earlier report");
-    EXPECT_EQ(TestSupport::Entries(root + "edit_dir"), (std::vector<std::string>{"proj.ace.1", "tervalion.out"}));
-}
-
-TEST(AnalysisRunTest, ClearingNeverTouchesTheReport)
-{
-    TempDir dir;
-    std::string root = dir.Path() + "/";
-    MakeProject(root);
-    WriteFile(root + "edit_dir/tervalion.out", "earlier report");
-    AnalysisRun run;
-    Options options = StartUpOptions();
-    options.outputToFile = true;
-    options.clearTags = true;
-    std::string err;
-    ASSERT_EQ(SetUpPathsOf(run, options, root, err), -1) << err;
-    EXPECT_EQ(err, "");
-    EXPECT_FALSE(run.reportFile.IsOpen());
-    EXPECT_EQ(TestSupport::ReadFile(root + "edit_dir/tervalion.out"), "earlier report");
 }
 
 TEST(AnalysisRunTest, PathFailures)
