@@ -81,11 +81,7 @@ void AnalysisRun::ResolveFolders()
     if (IsAbsolute(ace)) {
         aceDir = ace;
     } else {
-        std::string base = baseDir.data;
-        std::size_t cut = base.size() - ace.size();
-        if (!ace.empty() && base.size() > ace.size() && base.compare(cut, ace.size(), ace) == 0
-            && base[cut - 1] == '/')
-            baseDir.DropLast(static_cast<int>(ace.size()));
+        baseDir = Directory::WithoutLastFolder(baseDir, String(ace.c_str()));
         aceDir = std::string(baseDir.data) + ace;
     }
     Directory::Check(aceDir.c_str(), true, updateFiles);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -186,6 +187,27 @@ String Directory::GetParentDir(String& path)
     if (path.EndsWith('/'))
         path.DropLast(1);
     return GetDirPart(path);
+}
+
+String Directory::WithoutLastFolder(const String& path, const String& folder)
+{
+    String result = path;
+    const int cut = path.length - folder.length;
+    if (folder.length > 0 && cut > 0 && path.data[cut - 1] == '/' && path.MatchesAt(folder, cut))
+        result.Truncate(cut);
+    return result;
+}
+
+bool Directory::IsPlainFileName(const String& name)
+{
+    if (name.length == 0 || std::strcmp(name.data, ".") == 0 || std::strcmp(name.data, "..") == 0)
+        return false;
+    for (int i = 0; i < name.length; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(name.data[i]);
+        if (byte == '/' || byte <= ' ' || byte == 0x7f)
+            return false;
+    }
+    return true;
 }
 
 Directory::Exception::Exception(const std::string& path) : path(path) {}

@@ -50,6 +50,15 @@ public:
     static String GetDirPart(const String& path);
     // Removes one trailing '/' from path itself, then gives its GetDirPart.
     static String GetParentDir(String& path);
+    // path without its last folder when that is the whole folder name folder
+    // (which ends in '/'): a project's "edit_dir/" stands for the project,
+    // so "/p/edit_dir/" gives "/p/" and "/edit_dir/" gives "/", while
+    // "/p/myedit_dir/" and paths not ending in folder stay as they are.
+    static String WithoutLastFolder(const String& path, const String& folder);
+    // Whether name can name one file inside a folder and stand as one word
+    // in a file that names it: not empty, not "." or "..", and without '/',
+    // blanks and control characters.
+    static bool IsPlainFileName(const String& name);
 
     // The exceptions of Check. Catch Exception by reference; GetMessage is
     // the fixed text of the kind, GetPath the path as the caller gave it.

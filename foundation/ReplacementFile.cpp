@@ -1,18 +1,69 @@
 // A file replaced through a complete temporary file and one rename.
 #include "ReplacementFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+
+#include "TemporaryFiles.h"
 
 namespace Tervalion {
 
 namespace {
 
-// Attempts at a fresh temporary name before giving up.
+// Attempts at a fresh hidden name before giving up.
 constexpr int kNameAttempts = 100;
+
+// A hidden name beside path, in the same folder so that a rename stays inside
+// one file system: ".tmp" and six characters drawn afresh on every call. The
+// process, the clock and a counter make names that differ between calls and
+// between processes; a name that exists all the same is drawn again.
+String HiddenName(const String& path)
+{
+    static std::uint64_t counter = 0;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::uint64_t x = (static_cast<std::uint64_t>(getpid()) << 40) ^
+                      (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+                      static_cast<std::uint64_t>(now.tv_nsec) ^
+                      (++counter * 0x9e3779b97f4a7c15ULL);
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ULL;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebULL;
+    x ^= x >> 31;
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    String name;
+    name.AssignFirst(path, path.LastIndexOf('/') + 1);
+    name.Append(".tmp");
+    for (int i = 0; i < 6; ++i) {
+        name.Append(kAlphabet[x % 62]);
+        x /= 62;
+    }
+    return name;
+}
+
+// Draws hidden names beside path until make succeeds with one (name then
+// holds it) or fails for a reason other than an existing name.
+template <typename Make>
+bool WithHiddenName(const String& path, String& name, Make make)
+{
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        name = HiddenName(path);
+        if (make(name))
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    name.Clear();
+    return false;
+}
 
 }  // namespace
 
@@ -23,32 +74,25 @@ ReplacementFile::ReplacementFile(int size) : FileWriter(size) {}
 ReplacementFile::~ReplacementFile()
 {
     Discard();
+    Settle();
 }
 
 bool ReplacementFile::Begin(const String& path)
 {
     Discard();
+    Settle();
     target = path;
-    // A hidden name beside the target, so that the rename stays inside one
-    // file system and a folder listing never shows a half-written file.
-    const int slash = path.LastIndexOf('/');
-    String stem;
-    stem.AssignFirst(path, slash + 1);
-    stem.Append('.');
-    stem.Append(path.data + slash + 1);
-    stem.Append(".tmp");
-    stem.Append(static_cast<int>(getpid()));
-    stem.Append('.');
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        String name = stem + attempt;
-        if (OpenExclusive(name)) {
-            temporary = name;
-            return true;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return false;
+    return CreateTemporary();
+}
+
+bool ReplacementFile::CreateTemporary()
+{
+    TemporaryFiles::SignalHold hold;
+    const bool created =
+        WithHiddenName(target, temporary, [this](const String& name) { return OpenExclusive(name); });
+    if (created)
+        temporaryTicket = TemporaryFiles::Note(temporary.data);
+    return created;
 }
 
 bool ReplacementFile::Finish()
@@ -77,10 +121,13 @@ bool ReplacementFile::Commit()
 {
     if (!Finish())
         return false;
+    TemporaryFiles::SignalHold hold;
     if (std::rename(temporary.data, target.data) != 0) {
         Discard();
         return false;
     }
+    TemporaryFiles::Forget(temporaryTicket);
+    temporaryTicket = -1;
     temporary.Clear();
     finished = false;
     return true;
@@ -92,9 +139,110 @@ void ReplacementFile::Discard()
         return;
     if (!finished)
         static_cast<void>(Close());
+    TemporaryFiles::SignalHold hold;
     std::remove(temporary.data);
+    TemporaryFiles::Forget(temporaryTicket);
+    temporaryTicket = -1;
     temporary.Clear();
     finished = false;
+}
+
+bool ReplacementFile::CommitRevertibly()
+{
+    if (!Finish())
+        return false;
+    TemporaryFiles::SignalHold hold;
+    if (!KeepOldFile()) {
+        Discard();
+        return false;
+    }
+    if (std::rename(temporary.data, target.data) != 0) {
+        // Nothing was replaced: a second name goes, a moved old file comes back.
+        const int renamed = errno;
+        if (keptByLink)
+            unlink(kept.data);
+        else if (!keptNothing)
+            std::rename(kept.data, target.data);
+        ForgetKept();
+        Discard();
+        errno = renamed;
+        return false;
+    }
+    TemporaryFiles::Forget(temporaryTicket);
+    temporaryTicket = -1;
+    temporary.Clear();
+    finished = false;
+    reverting = true;
+    return true;
+}
+
+bool ReplacementFile::KeepOldFile()
+{
+    keptNothing = false;
+    keptByLink = false;
+    struct stat info;
+    if (lstat(target.data, &info) != 0) {
+        if (errno != ENOENT)
+            return false;
+        // Nothing to keep: undoing means removing the new file again.
+        keptNothing = true;
+        keptTicket = TemporaryFiles::Note(target.data);
+        return true;
+    }
+    // A folder cannot be replaced by a file; the commit fails as a plain one would.
+    if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    // A second name for the old file keeps it at the target all the time.
+    // Where the file system has no hard links, the old file itself moves to
+    // the hidden name for the moment of the rename.
+    const String& path = target;
+    keptByLink = WithHiddenName(path, kept, [&path](const String& name) {
+        return link(path.data, name.data) == 0;
+    });
+    if (!keptByLink && !WithHiddenName(path, kept, [&path](const String& name) {
+            return renameat2(AT_FDCWD, path.data, AT_FDCWD, name.data, RENAME_NOREPLACE) == 0;
+        }))
+        return false;
+    keptTicket = TemporaryFiles::Note(kept.data, target.data);
+    return true;
+}
+
+bool ReplacementFile::Revert()
+{
+    if (!reverting)
+        return false;
+    TemporaryFiles::SignalHold hold;
+    bool undone;
+    if (keptNothing)
+        undone = unlink(target.data) == 0 || errno == ENOENT;
+    else
+        undone = std::rename(kept.data, target.data) == 0;
+    // An old file that could not be put back stays under its hidden name.
+    ForgetKept();
+    reverting = false;
+    return undone;
+}
+
+void ReplacementFile::Settle()
+{
+    if (!reverting)
+        return;
+    TemporaryFiles::SignalHold hold;
+    if (!keptNothing)
+        unlink(kept.data);
+    ForgetKept();
+    reverting = false;
+}
+
+void ReplacementFile::ForgetKept()
+{
+    TemporaryFiles::Forget(keptTicket);
+    keptTicket = -1;
+    kept.Clear();
+    keptNothing = false;
+    keptByLink = false;
 }
 
 }  // namespace Tervalion

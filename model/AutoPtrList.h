@@ -6,56 +6,37 @@
 // while the derived object is still whole.
 #pragma once
 
-#include <list>
 #include <memory>
+
+#include "PointerList.h"
 
 namespace Tervalion {
 
 template <class T>
-class AutoPtrList : public std::list<T*> {
+class AutoPtrList : public PointerList<T> {
 public:
-    using iterator = typename std::list<T*>::iterator;
-
-    AutoPtrList() : current(this->end()) {}
+    AutoPtrList() = default;
     // Frees the list nodes, not the elements.
-    virtual ~AutoPtrList() = default;
-    AutoPtrList(const AutoPtrList&) = delete;
-    AutoPtrList& operator=(const AutoPtrList&) = delete;
+    ~AutoPtrList() override = default;
 
-    // ---- Emptying ----
-    // The same as DeleteAll.
-    virtual void Clear() { DeleteAll(); }
-    // Deletes the elements from the last to the first (a null element is
-    // skipped) and leaves the list empty; current becomes the end.
-    virtual void DeleteAll()
-    {
-        while (!this->empty()) {
-            T* last = this->back();
-            this->pop_back();
-            delete last;
-        }
-        current = this->end();
-    }
+    // Emptying: Clear and DeleteAll (PointerList) delete every element, from
+    // the last to the first.
 
     // ---- Adding: the element is taken out of the holder, which is left
     //      empty; when the list cannot grow the holder still owns it ----
     // Appends at the end; the new element becomes current.
     virtual void Append(std::unique_ptr<T>& element)
     {
-        this->push_back(element.get());
+        this->AppendPointer(element.get());
         element.release();
-        current = std::prev(this->end());
     }
     // Inserts before the current element (at the end when there is none);
     // current keeps naming the same element.
     virtual void Insert(std::unique_ptr<T>& element)
     {
-        this->insert(current, element.get());
+        this->InsertPointer(element.get());
         element.release();
     }
-
-    // The current element's node; the end of the list until the first Append.
-    iterator current;
 };
 
 }  // namespace Tervalion

@@ -259,8 +259,12 @@ public:
 private:
     // The padded index of aligned, or -1 outside the read.
     int IndexOf(int aligned) const;
-    // The base index that AppendBases starts from, or 0 when there is none.
-    int StartIndex(int aligned, bool backwards) const;
+    // The lookups' common step: currentAligned = aligned; value = the map
+    // value there; false outside the read.
+    bool LookUp(int aligned, int& value);
+    // The base index that AppendBases starts from, or 0 when there is none
+    // or count bases do not follow it.
+    int StartIndex(int aligned, int count, bool backwards) const;
 };
 
 }  // namespace Tervalion

@@ -4,11 +4,10 @@
 #pragma once
 
 #include "SList.h"
+#include "Sequence.h"
 #include "String.h"
 
 namespace Tervalion {
-
-class Sequence;
 
 class Source : public SList<Sequence> {
 public:

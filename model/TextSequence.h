@@ -68,9 +68,9 @@ public:
     // a pad counts as the base after it; all '-' when either position lies
     // outside; two empty texts for width 0.
     void GetFlankingBases(String& left, String& right, int first, int last, int width) const;
-    // out becomes the bases at the base positions from first to last, both
-    // included: pads (at either end or inside) add nothing, positions outside
-    // the sequence are clamped to it, and first after last gives "".
+    // out becomes the bases at the positions from first to last, both
+    // included, that lie inside the sequence: pads (at either end or inside)
+    // add nothing, and first after last, or a range wholly outside, gives "".
     void GetBasesBetween(String& out, int first, int last) const;
     // The 200 bases around the base k at aligned (a pad counts as the base
     // after it when complemented, before it otherwise): with before, bases k

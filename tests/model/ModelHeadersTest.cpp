@@ -3,6 +3,7 @@
 #include "AutoPtrList.h"
 #include "Column.h"
 #include "MarkedSite.h"
+#include "PointerList.h"
 #include "ResultRecords.h"
 #include "Sequence.h"
 #include "SiteMap.h"

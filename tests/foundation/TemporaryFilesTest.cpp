@@ -1,0 +1,119 @@
+// TemporaryFiles: SIGINT and SIGTERM leave no temporary file and no half-done
+// replacement behind, and end the process as the signal would have.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ReplacementFile.h"
+#include "TemporaryFiles.h"
+#include "TestSupport.h"
+
+using Tervalion::ReplacementFile;
+using Tervalion::String;
+using Tervalion::TemporaryFiles;
+using TestSupport::Entries;
+using TestSupport::ReadFile;
+using TestSupport::TempDir;
+using TestSupport::WriteFile;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Runs work in a child process with the signal handlers in force and gives
+// its wait status; work is expected to end the child by a signal.
+int InChild(const std::function<void()>& work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        TemporaryFiles::TidyOnSignals();
+        work();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+}  // namespace
+
+TEST(TemporaryFilesTest, SignalsUndoWhateverIsInProgress)
+{
+    struct Case {
+        const char* name;
+        int signalNumber;
+        bool oldFile;                                 // a file stands at the target before
+        std::function<void(ReplacementFile&)> stage;  // how far the replacement gets
+    };
+    const std::vector<Case> cases = {
+        {"writing", SIGTERM, true, [](ReplacementFile&) {}},
+        {"finished", SIGINT, true, [](ReplacementFile& f) { (void)f.Finish(); }},
+        {"revertible", SIGTERM, true, [](ReplacementFile& f) { (void)f.CommitRevertibly(); }},
+        {"revertibleNew", SIGINT, false, [](ReplacementFile& f) { (void)f.CommitRevertibly(); }},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string target = dir / "out.txt";
+        if (c.oldFile) WriteFile(target, "old\n");
+        const int status = InChild([&] {
+            ReplacementFile file;
+            if (!file.Begin(String(target))) _exit(1);
+            file.Write("new\n");
+            c.stage(file);
+            raise(c.signalNumber);
+            _exit(2);
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.name << " status " << status;
+        EXPECT_EQ(WTERMSIG(status), c.signalNumber) << c.name;
+        EXPECT_EQ(Entries(dir.Path()), c.oldFile ? Names{"out.txt"} : Names{}) << c.name;
+        if (c.oldFile) {
+            EXPECT_EQ(ReadFile(target), "old\n") << c.name;
+        }
+    }
+}
+
+TEST(TemporaryFilesTest, NotedFilesAreRemovedOrRenamedBackAndForgottenOnesStay)
+{
+    TempDir dir;
+    WriteFile(dir / "remove", "");
+    WriteFile(dir / "forgotten", "");
+    WriteFile(dir / "moved", "back\n");
+    const int status = InChild([&] {
+        TemporaryFiles::Note((dir / "remove").c_str());
+        TemporaryFiles::Forget(TemporaryFiles::Note((dir / "forgotten").c_str()));
+        TemporaryFiles::Note((dir / "moved").c_str(), (dir / "original").c_str());
+        kill(getpid(), SIGTERM);
+        _exit(2);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(Entries(dir.Path()), (Names{"forgotten", "original"}));
+    EXPECT_EQ(ReadFile(dir / "original"), "back\n");
+}
+
+TEST(TemporaryFilesTest, HoldDefersTheSignalAndAFullListRefusesNotes)
+{
+    TempDir dir;
+    const int status = InChild([&] {
+        std::vector<int> tickets;
+        for (int i = 0; i < TemporaryFiles::kSlots; ++i)
+            tickets.push_back(TemporaryFiles::Note("/nonexistent/file"));
+        if (TemporaryFiles::Note("/nonexistent/more") != -1) _exit(3);
+        for (int ticket : tickets) TemporaryFiles::Forget(ticket);
+        {
+            TemporaryFiles::SignalHold hold;
+            raise(SIGTERM);
+            // Still running: the signal waits for the end of the hold.
+            WriteFile(dir / "reached", "");
+        }
+        _exit(2);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(Entries(dir.Path()), Names{"reached"});
+}
