@@ -147,7 +147,7 @@ public:
     String navPath;                 // ends in ".nav"
     String indelNavPath;            // ends in ".nav"
     String outputPath;
-    String tempPath;                // every rewritten file passes through it
+    String tempPath;                // the ACE rewrite's temporary file; PHD files get their own beside them
     String tagStyle;                // copy of Options::tagType
 
     // ---- Set by the rc file ----
