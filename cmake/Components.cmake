@@ -23,6 +23,7 @@ function(tervalion_component lib program mainfile)
     return()
   endif()
   add_library(${lib} STATIC ${sources})
+  add_dependencies(${lib} tervalion_build_stamp)
   foreach(dir ${ARGN})
     target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR}/${dir})
   endforeach()
@@ -38,9 +39,15 @@ if(NOT foundation_sources)
   return()
 endif()
 add_library(tervalion_foundation STATIC ${foundation_sources})
+add_dependencies(tervalion_foundation tervalion_build_stamp)
 target_include_directories(tervalion_foundation PUBLIC
   ${CMAKE_SOURCE_DIR}/foundation ${CMAKE_BINARY_DIR}/generated)
 
 tervalion_component(tervalion_core tervalion app/main.cpp config model detect app)
 tervalion_component(corvane_core corvane tools/convert/main.cpp tools/convert)
+# The peak analysis is the converter's inner loop over every sample; the
+# optimiser's vectorising level pays there. Results stay those of the written
+# order of operations (no contraction, no fast math).
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tools/convert/PeakAnalysis.cpp
+  PROPERTIES COMPILE_OPTIONS -O3)
 tervalion_component(mimetrace_core mimetrace tools/synth/main.cpp tools/synth)

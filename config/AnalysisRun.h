@@ -82,12 +82,24 @@ public:
     // Writes the analysed contigs' tags back into the ACE file.
     void UpdateAceFile(const std::vector<ContigSummary>& summaries);
 
-    // ---- Navigation files; each does nothing unless its file is switched on ----
+    // ---- Navigation files; each does nothing unless its file is switched on
+    //      (-nav for the SNP file at navPath, -inav for the indel file at
+    //      indelNavPath) ----
+    // Creates or truncates the file and writes its title line with the start
+    // time; a file that cannot be opened throws std::runtime_error ("Cannot
+    // open nav file PATH for writing", "unable to open indel navigator file
+    // PATH").
     void OpenNavFile();
-    void WriteNavRegions(Contig& contig);
-    void CloseNavFile();
     void OpenIndelNavFile();
+    // One region per SNP site (ascending) or per best-supporting indel read of
+    // the contig, then a flush; nothing for a contig without reads.
+    void WriteNavRegions(Contig& contig);
     void WriteIndelNavRegions(Contig& contig);
+    // Closes the file. When any byte failed to reach it, now or earlier,
+    // prints "ERROR: could not write the nav file PATH" (or "... the indel
+    // navigator file PATH") and throws the integer 1; CloseIndelNavFile
+    // prints "Indel navigator file written to PATH" only after a good close.
+    void CloseNavFile();
     void CloseIndelNavFile();
 
     // ---- Tag clearing (-clear) ----

@@ -14,6 +14,9 @@ public:
     // own copy of the conversion, so making another one never changes it.
     DateTime();
 
+    // The moment in whole seconds since the epoch.
+    std::time_t GetTimeValue() const { return now; }
+
     // Numbers; each gives -1 when the local-time conversion failed.
     int GetRawYear() const;    // years since 1900
     int GetRawMonth() const;   // 0 to 11

@@ -57,6 +57,24 @@ TEST(DateTimeTest, NumbersAndNames)
     EXPECT_EQ(Text(moment.GetCTimeText()), "Sat Dec  5 07:08:09 2026");
 }
 
+TEST(DateTimeTest, TimeValueIsTheMomentInSeconds)
+{
+    const std::time_t before = std::time(nullptr);
+    const DateTime moment;
+    EXPECT_GE(moment.GetTimeValue(), before);
+    EXPECT_LE(moment.GetTimeValue(), std::time(nullptr));
+
+    std::tm fields{};
+    fields.tm_year = 2026 - 1900;
+    fields.tm_mon = 11;
+    fields.tm_mday = 5;
+    fields.tm_hour = 7;
+    fields.tm_min = 8;
+    fields.tm_sec = 9;
+    fields.tm_isdst = -1;
+    EXPECT_EQ(FixedDateTime(2026, 12, 5, 7, 8, 9).GetTimeValue(), std::mktime(&fields));
+}
+
 TEST(DateTimeTest, FormatCodes)
 {
     const FixedDateTime moment(2026, 12, 5, 7, 8, 9);

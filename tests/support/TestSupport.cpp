@@ -200,7 +200,7 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
     signal(SIGPIPE, SIG_IGN);
     struct timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    bool signalled = options.signalAfterMs <= 0;
+    bool signalled = options.signalAfterMs <= 0 && !options.signalWhen;
     bool outOpen = true, errOpen = true;
     char buffer[65536];
     while (outOpen || errOpen) {
@@ -214,7 +214,7 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
             struct timespec now;
             clock_gettime(CLOCK_MONOTONIC, &now);
             long elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-            if (elapsed >= options.signalAfterMs) {
+            if (options.signalWhen ? options.signalWhen() : elapsed >= options.signalAfterMs) {
                 kill(pid, options.signalNumber);
                 signalled = true;
             }

@@ -58,6 +58,7 @@ struct RunOptions {
     std::string input;                         // standard input
     std::map<std::string, std::string> env;    // further variables (TERVALION_PATH, ...)
     int signalAfterMs = 0;                     // send signalNumber after this many ms
+    std::function<bool()> signalWhen;          // or as soon as this holds (checked every 10 ms)
     int signalNumber = 0;
 };
 

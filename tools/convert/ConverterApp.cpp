@@ -1,5 +1,6 @@
 #include "ConverterApp.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "ConverterSettings.h"
+#include "TemporaryFiles.h"
 #include "TraceConverter.h"
 
 namespace Corvane {
@@ -17,6 +19,10 @@ namespace Corvane {
 namespace {
 
 const std::string kRule(62, '-');
+
+// The largest allocation the allocator keeps for reuse rather than mapping
+// it on its own: far above what a real trace needs.
+constexpr int kKeptAllocation = 64 << 20;
 
 bool HasWord(const std::vector<String>& words, std::initializer_list<const char*> wanted)
 {
@@ -48,6 +54,12 @@ ConverterApp::ConverterApp()
 {
     std::signal(SIGSEGV, OnFatalSignal);
     std::signal(SIGBUS, OnFatalSignal);
+    Tervalion::TemporaryFiles::TidyOnSignals();
+    // Every trace allocates and frees the same few arrays of some hundred
+    // kilobytes. Kept by the allocator instead of going back to the system
+    // after each trace, their pages need not be mapped and zeroed afresh.
+    mallopt(M_MMAP_THRESHOLD, kKeptAllocation);
+    mallopt(M_TRIM_THRESHOLD, 2 * kKeptAllocation);
 }
 
 int ConverterApp::Run(int argc, const char* const argv[])

@@ -6,7 +6,9 @@ namespace Corvane {
 
 class ConverterApp {
 public:
-    // Installs the handler of SIGSEGV and SIGBUS.
+    // Installs the handler of SIGSEGV and SIGBUS, and the tidying of
+    // temporary files at SIGINT and SIGTERM; a file size limit makes writes
+    // fail instead of ending the run (SIGXFSZ is ignored).
     ConverterApp();
 
     // Runs the program on its arguments (argv[0] is not looked at) and gives

@@ -9,6 +9,7 @@
 #include "FileReader.h"
 #include "ParseError.h"
 #include "StringScanner.h"
+#include "Version.h"
 
 namespace Corvane {
 
@@ -19,7 +20,7 @@ void EnsureTrailingSlash(String& folder)
 }
 
 ConverterSettings::ConverterSettings()
-    : version("6.15"),
+    : version(Tervalion::kVersion),
       buildStamp(TERVALION_BUILD_STAMP),
       dataDir(""),
       chromatDir("chromat_dir/"),

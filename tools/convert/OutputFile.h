@@ -11,10 +11,13 @@ using Tervalion::String;
 
 class OutputFile : public Tervalion::ReplacementFile {
 public:
+    using ReplacementFile::ReplacementFile;
+
     // As the replacement file's operations; false after the message.
     [[nodiscard]] bool Begin(const String& path) { return Reported(ReplacementFile::Begin(path)); }
     [[nodiscard]] bool Finish() { return Reported(ReplacementFile::Finish()); }
     [[nodiscard]] bool Commit() { return Reported(ReplacementFile::Commit()); }
+    [[nodiscard]] bool CommitRevertibly() { return Reported(ReplacementFile::CommitRevertibly()); }
 
 private:
     bool Reported(bool done) const;

@@ -1,6 +1,7 @@
 #include "PeakAnalysis.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace Corvane {
@@ -192,38 +193,77 @@ void PeakAnalysis::Equalise(const Trace& trace) {
 
 // The stretch of a call runs from halfway after the previous call's peak to
 // halfway before the next one; the highest sample in it that stands out from
-// its neighbours is the channel's peak. The called letter's channel falls
-// back to the call's own position when its stretch has no such peak.
+// its neighbours (2m - l - r > 3) is the channel's peak, the first of equal
+// ones. The called letter's channel falls back to the call's own position
+// when its stretch has no such peak.
+//
+// Calls in order have stretches that together cover the trace about once, so
+// each stretch is simply scanned. Calls out of order can make every stretch
+// span much of the trace; then a tree of maxima answers each stretch in
+// logarithmic time. Both find the same peak.
 void PeakAnalysis::FindPeaks(const Trace& trace, const char* letters, const long* peaks) {
     const long lastSample = static_cast<long>(trace.sampleCount) - 1;
+    std::vector<long> first(callCount);
+    std::vector<long> last(callCount);
+    std::uint64_t scanned = 0;
     for (std::size_t b = 0; b < callCount; ++b) {
         ownChannel[b] = ChannelOf(letters[b]);
-    }
-    for (int k = 0; k < kChannelCount; ++k) {
-        std::vector<std::int32_t> candidate(trace.sampleCount, 0);
-        for (long j = 0; j <= lastSample; ++j) {
-            const std::int32_t m = static_cast<std::int32_t>(trace.At(k, j));
-            const std::int32_t l = static_cast<std::int32_t>(trace.At(k, j - 1));
-            const std::int32_t r = static_cast<std::int32_t>(trace.At(k, j + 1));
-            if (2 * m - l - r > 3) {
-                candidate[j] = m;
-            }
+        const long start = b == 0 ? peaks[0] / 2 : (peaks[b - 1] + peaks[b]) / 2;
+        const long end = (peaks[b] + peaks[b + 1]) / 2;
+        // Samples outside the trace are zero and can never be taken.
+        first[b] = std::max(start + 1, 0L);
+        last[b] = std::min(end - 1, lastSample);
+        if (first[b] <= last[b]) {
+            scanned += static_cast<std::uint64_t>(last[b] - first[b] + 1);
         }
-        const PeakCandidates candidates(std::move(candidate));
+    }
+    const bool scanStretches = scanned <= 2 * static_cast<std::uint64_t>(trace.sampleCount);
+    for (int k = 0; k < kChannelCount; ++k) {
+        const std::uint16_t* samples = trace.channels[k];
+        std::unique_ptr<PeakCandidates> candidates;
+        if (!scanStretches) {
+            std::vector<std::int32_t> candidate(trace.sampleCount, 0);
+            for (long j = 0; j <= lastSample; ++j) {
+                const std::int32_t m = static_cast<std::int32_t>(trace.At(k, j));
+                const std::int32_t l = static_cast<std::int32_t>(trace.At(k, j - 1));
+                const std::int32_t r = static_cast<std::int32_t>(trace.At(k, j + 1));
+                if (2 * m - l - r > 3) {
+                    candidate[j] = m;
+                }
+            }
+            candidates = std::make_unique<PeakCandidates>(std::move(candidate));
+        }
         for (std::size_t b = 0; b < callCount; ++b) {
-            const long start = b == 0 ? peaks[0] / 2 : (peaks[b - 1] + peaks[b]) / 2;
-            const long end = (peaks[b] + peaks[b + 1]) / 2;
-            // Samples outside the trace are zero and can never be taken.
-            const long first = std::max(start + 1, 0L);
-            const long last = std::min(end - 1, lastSample);
             std::int32_t best = 0;
             long pos = 0;
-            if (first <= last) {
-                const std::uint32_t highest = candidates.Highest(
-                    static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
-                if (candidates.Value(highest) > 0) {
-                    best = candidates.Value(highest);
-                    pos = static_cast<long>(highest);
+            if (first[b] <= last[b]) {
+                if (candidates) {
+                    const std::uint32_t highest = candidates->Highest(
+                        static_cast<std::uint32_t>(first[b]), static_cast<std::uint32_t>(last[b]));
+                    if (candidates->Value(highest) > 0) {
+                        best = candidates->Value(highest);
+                        pos = static_cast<long>(highest);
+                    }
+                } else {
+                    // Only the neighbours of the stretch's ends may lie
+                    // outside the trace, where they count as zero.
+                    const long inner = std::min(last[b], lastSample - 1);
+                    for (long j = first[b]; j <= inner; ++j) {
+                        const std::int32_t m = samples[j];
+                        if (m > best && 2 * m - static_cast<std::int32_t>(trace.At(k, j - 1)) -
+                                                static_cast<std::int32_t>(samples[j + 1]) > 3) {
+                            best = m;
+                            pos = j;
+                        }
+                    }
+                    for (long j = std::max(inner + 1, first[b]); j <= last[b]; ++j) {
+                        const std::int32_t m = samples[j];
+                        if (m > best && 2 * m - static_cast<std::int32_t>(trace.At(k, j - 1)) -
+                                                static_cast<std::int32_t>(trace.At(k, j + 1)) > 3) {
+                            best = m;
+                            pos = j;
+                        }
+                    }
                 }
             }
             if (best == 0 && ownChannel[b] == k) {
@@ -242,18 +282,21 @@ void PeakAnalysis::FindPeaks(const Trace& trace, const char* letters, const long
 void PeakAnalysis::ShareAreas(const Trace& trace) {
     const long count = static_cast<long>(trace.sampleCount);
     for (int k = 0; k < kChannelCount; ++k) {
+        const std::uint16_t* samples = trace.channels[k];
         const double channelAverage = average[k];
         std::size_t b = 0;
         long i = 0;
         do {
-            while (i < count && trace.At(k, i) == 0) {
+            while (i < count && samples[i] == 0) {
                 ++i;
             }
             const long runStart = i;
-            std::int64_t runSum = 0;
-            while (i < count && trace.At(k, i) != 0) {
-                runSum += trace.At(k, i);
+            while (i < count && samples[i] != 0) {
                 ++i;
+            }
+            std::int64_t runSum = 0;
+            for (long j = runStart; j < i; ++j) {
+                runSum += samples[j];
             }
             const long runEnd = i - 1;   // count - 1 for the empty run at the end
             while (b < callCount && position[Index(k, b)] < runStart) {

@@ -10,6 +10,7 @@
 #include "Directory.h"
 #include "FileReader.h"
 #include "OutputFile.h"
+#include "OutputText.h"
 #include "ProgressMeter.h"
 #include "StringScanner.h"
 #include "TraceReader.h"
@@ -39,14 +40,6 @@ bool FirstWord(const String& line, String& word)
     return scanner.NextWord(word);
 }
 
-// A read name that would leave the output folders or name no file.
-bool IsUnusableReadName(const String& name)
-{
-    const std::string text(name.data, name.length);
-    return text.empty() || text == "." || text == ".." || text.find('/') != std::string::npos ||
-           text.find('\0') != std::string::npos;
-}
-
 }  // namespace
 
 TraceConverter::TraceConverter(const ConverterSettings& settings)
@@ -62,14 +55,9 @@ void TraceConverter::SetUpDirectories()
         if (settings.dataDir.StartsWith('/')) {
             workPath = settings.dataDir;
         } else {
-            workPath = currentDir + settings.dataDir;
-            // Started inside a project's edit folder: the project is the data
-            // folder. Only a whole last component counts.
-            const String& edit = settings.editDir;
-            const int cut = workPath.length - edit.length;
-            if (edit.length > 0 && cut > 0 && workPath.data[cut - 1] == '/' &&
-                workPath.MatchesAt(edit, cut))
-                workPath.Truncate(cut);
+            // Started inside a project's edit folder: the project is the data folder.
+            workPath = Tervalion::Directory::WithoutLastFolder(currentDir + settings.dataDir,
+                                                               settings.editDir);
         }
         Tervalion::Directory::Check(workPath.data, true, false);
         dataPath = workPath;
@@ -162,8 +150,9 @@ char TraceConverter::ShownLetter(char letter)
 
 bool TraceConverter::ConvertEntry(const String& fileName)
 {
+    // The read name names the output files and stands as one word inside them.
     const String readName = ReadName(fileName, settings.strip);
-    if (IsUnusableReadName(readName)) {
+    if (!Tervalion::Directory::IsPlainFileName(readName)) {
         std::cerr << "ERROR: invalid trace file name " << fileName << " - skipping.\n";
         return true;
     }
@@ -174,7 +163,13 @@ bool TraceConverter::ConvertEntry(const String& fileName)
     String tracePath = chromatPath + fileName;
     TraceReader reader;
     if (!reader.Open(tracePath)) {
-        std::cerr << "ERROR: invalid trace file " << tracePath << " - skipping.\n";
+        // A system that cannot decompress would fail every compressed trace
+        // alike: the run ends instead of reporting good traces as bad.
+        if (reader.systemError.length > 0) {
+            std::cerr << "ERROR: " << reader.systemError << "\n";
+            throw 1;
+        }
+        std::cerr << "ERROR: invalid trace file " << reader.sourcePath << " - skipping.\n";
         return true;
     }
     ChannelCopies copies;
@@ -191,22 +186,25 @@ bool TraceConverter::ConvertEntry(const String& fileName)
     std::vector<long> peakArray(static_cast<std::size_t>(letters.length) + 1, 0);
     peakList.CopyTo(peakArray.data(), letters.length + 1);
 
-    // Both files are complete before either replaces an older one, so a file
-    // that cannot be written leaves the trace's earlier outputs as they were.
-    OutputFile phdOutput;
-    OutputFile polyOutput;
+    // Both files are complete before either replaces an older one, and the
+    // old PHD file is kept until the .poly file is in place: a file that
+    // cannot be written or put in place leaves the trace's earlier outputs
+    // as they were. Each text goes to its file in one write.
+    OutputFile phdOutput(0);
+    OutputFile polyOutput(0);
     if (!WritePhdFile(phdOutput, phdFile, readName, reader.callMethod, sampleCount, letters,
                       qualityBytes, peakArray.data()))
         return false;
     if (!WritePolyFile(polyOutput, readName, copies.channels, sampleCount, letters,
                        peakArray.data()))
         return false;
-    if (!phdOutput.Commit())
+    if (!phdOutput.CommitRevertibly())
         return false;
     if (!polyOutput.Commit()) {
-        RemovePhdFile(readName);
+        phdOutput.Revert();
         return false;
     }
+    phdOutput.Settle();
     return true;
 }
 
@@ -232,42 +230,38 @@ bool TraceConverter::WritePhdFile(OutputFile& file, const String& path, const St
     std::string method(callMethod.data, callMethod.length);
     method = method.substr(0, method.find_first_of(std::string("\r\n\0", 3)));
 
-    std::string text;
-    text += "BEGIN_SEQUENCE " + std::string(readName.data) + "\n\n";
-    text += "BEGIN_COMMENT\n";
-    text += "CHROMAT_FILE: " + std::string(readName.data) + "\n";
-    text += "ABI_THUMBPRINT: 0\n";
-    text += "PHRED_VERSION: corvane\n";
-    text += "CALL_METHOD: " + method + "\n";
-    text += "QUALITY_LEVELS: 99\n";
-    text += "TIME: " + std::string(timeText.data) + "\n";
-    text += "TRACE_ARRAY_MIN_INDEX: 0\n";
-    text += "TRACE_ARRAY_MAX_INDEX: " + std::to_string(static_cast<long long>(sampleCount) - 1) +
-            "\n";
-    text += "CHEM: term\n";
-    text += "DYE: big\n";
-    text += "END_COMMENT\n\n";
-    text += "BEGIN_DNA\n";
+    OutputText text(400 + 2 * static_cast<std::size_t>(readName.length) + method.size() +
+                    16 * static_cast<std::size_t>(letters.length));
+    text.Put("BEGIN_SEQUENCE ");
+    text.Put(readName);
+    text.Put("\n\nBEGIN_COMMENT\nCHROMAT_FILE: ");
+    text.Put(readName);
+    text.Put("\nABI_THUMBPRINT: 0\nPHRED_VERSION: corvane\nCALL_METHOD: ");
+    text.Put(method.data(), method.size());
+    text.Put("\nQUALITY_LEVELS: 99\nTIME: ");
+    text.Put(timeText);
+    text.Put("\nTRACE_ARRAY_MIN_INDEX: 0\nTRACE_ARRAY_MAX_INDEX: ");
+    text.PutNumber(static_cast<long long>(sampleCount) - 1);
+    text.Put("\nCHEM: term\nDYE: big\nEND_COMMENT\n\nBEGIN_DNA\n");
     for (int b = 0; b < letters.length; ++b) {
-        text += ShownLetter(letters.data[b]);
-        text += ' ';
-        text += std::to_string(static_cast<unsigned char>(qualityBytes.data[b]));
-        text += ' ';
-        text += std::to_string(peakArray[b]);
-        text += '\n';
+        text.Put(ShownLetter(letters.data[b]));
+        text.Put(' ');
+        text.PutNumber(static_cast<unsigned char>(qualityBytes.data[b]));
+        text.Put(' ');
+        text.PutNumber(peakArray[b]);
+        text.Put('\n');
     }
-    text += "END_DNA\n";
-    text += "END_SEQUENCE\n";
+    text.Put("END_DNA\nEND_SEQUENCE\n");
 
-    if (!file.Begin(path))
-        return false;
-    file.WriteBytes(text.data(), static_cast<int>(text.size()));
-    return file.Finish();
+    return WriteWhole(file, path, text);
 }
 
-void TraceConverter::RemovePhdFile(const String& readName) const
+bool TraceConverter::WriteWhole(OutputFile& file, const String& path, const OutputText& text)
 {
-    unlink((phdPath + readName + ".phd.1").data);
+    if (!file.Begin(path))
+        return false;
+    file.WriteBytes(text.Data(), static_cast<int>(text.Size()));
+    return file.Finish();
 }
 
 }  // namespace Corvane

@@ -14,6 +14,7 @@ namespace Corvane {
 using Tervalion::String;
 
 class OutputFile;
+class OutputText;
 
 class TraceConverter {
 public:
@@ -58,9 +59,10 @@ private:
                                      const long* peakArray);
     // Whether calls 40 to 59 that are no 'N' carry a quality from 1 to 99.
     static bool PassesQualityGate(const String& letters, const String& qualityBytes);
-    // Removes the read's PHD file once its .poly file has failed to take its
-    // place, so that the trace counts as not converted.
-    void RemovePhdFile(const String& readName) const;
+    // Writes the whole text into a finished temporary file of file for path,
+    // in one write; false, after the message, when that failed.
+    [[nodiscard]] static bool WriteWhole(OutputFile& file, const String& path,
+                                         const OutputText& text);
     String ResolveFolder(const String& folder, bool needWrite);
 
     String workPath;

@@ -3,20 +3,11 @@
 // peak heights of the four channels.
 #include "TraceConverter.h"
 
-#include <string>
-
 #include "OutputFile.h"
+#include "OutputText.h"
 #include "PeakAnalysis.h"
 
 namespace Corvane {
-
-namespace {
-
-void AppendNumber(std::string& text, long value) {
-    text += std::to_string(value);
-}
-
-}  // namespace
 
 bool TraceConverter::WritePolyFile(OutputFile& file, const String& readName,
                                    std::uint16_t* const channels[4],
@@ -25,34 +16,30 @@ bool TraceConverter::WritePolyFile(OutputFile& file, const String& readName,
     const std::size_t callCount = static_cast<std::size_t>(letters.length);
     const PeakAnalysis analysis(channels, sampleCount, letters.data, peakArray, callCount);
 
-    if (!file.Begin(polyPath + readName + ".poly")) {
-        return false;
-    }
-    file.Write(readName);
-    file.WriteLine(" 1 1 1 1 1");
-    std::string line;
+    // Twelve fields of at most 11 characters each per line.
+    OutputText text(static_cast<std::size_t>(readName.length) + 16 + 12 * 12 * callCount);
+    text.Put(readName);
+    text.Put(" 1 1 1 1 1\n");
     for (std::size_t b = 0; b < callCount; ++b) {
-        line.clear();
-        line += ShownLetter(letters.data[b]);
-        line += ' ';
-        AppendNumber(line, peakArray[b]);
-        line += ' ';
-        AppendNumber(line, analysis.CalledArea(b));
-        line += " 0 ";
-        line += analysis.SecondLetter(b);
-        line += ' ';
-        AppendNumber(line, analysis.SecondPosition(b));
-        line += ' ';
-        AppendNumber(line, analysis.SecondArea(b));
-        line += " 0";
+        text.Put(ShownLetter(letters.data[b]));
+        text.Put(' ');
+        text.PutNumber(peakArray[b]);
+        text.Put(' ');
+        text.PutNumber(analysis.CalledArea(b));
+        text.Put(" 0 ");
+        text.Put(analysis.SecondLetter(b));
+        text.Put(' ');
+        text.PutNumber(analysis.SecondPosition(b));
+        text.Put(' ');
+        text.PutNumber(analysis.SecondArea(b));
+        text.Put(" 0");
         for (int k = 0; k < PeakAnalysis::kChannelCount; ++k) {
-            line += ' ';
-            AppendNumber(line, analysis.Height(k, b));
+            text.Put(' ');
+            text.PutNumber(analysis.Height(k, b));
         }
-        line += '\n';
-        file.WriteBytes(line.data(), static_cast<int>(line.size()));
+        text.Put('\n');
     }
-    return file.Finish();
+    return WriteWhole(file, polyPath + readName + ".poly", text);
 }
 
 }  // namespace Corvane

@@ -1,10 +1,13 @@
 #include "TraceReader.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -12,8 +15,47 @@
 #include <vector>
 
 #include "DateTime.h"
+#include "TemporaryFiles.h"
 
 namespace Corvane {
+
+namespace {
+
+// A trace file up to kWholeFileLimit bytes is read into one buffer at once;
+// a larger one, far beyond any real trace, in blocks of kLargeFileBlock.
+constexpr std::uint64_t kSmallestBuffer = 4096;
+constexpr std::uint64_t kWholeFileLimit = std::uint64_t{1} << 24;
+constexpr std::uint64_t kLargeFileBlock = std::uint64_t{1} << 20;
+
+// The child's part of the decompression: gunzip writes the trace into the
+// data pipe, its own complaints are dropped, and a failed start leaves its
+// reason in the report pipe. Never returns.
+[[noreturn]] void RunDecompressor(pid_t parent, int data, int report, String& argument)
+{
+    // The child ends with the converter, so that an interrupted run leaves
+    // no decompressor behind; a converter that ended before this line was
+    // reached is noticed by the changed parent.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127);
+    // With the converter's own standard streams closed, the pipe and
+    // /dev/null may have become descriptors 0, 1 or 2 themselves; both are
+    // moved above them before being put in place.
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int out = fcntl(data, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int err = quiet < 0 ? -1 : fcntl(quiet, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (out >= 0 && err >= 0 && dup2(out, STDOUT_FILENO) >= 0 && dup2(err, STDERR_FILENO) >= 0) {
+        char* const arguments[] = {const_cast<char*>("gunzip"), const_cast<char*>("-c"),
+                                   const_cast<char*>("-f"), argument.data, nullptr};
+        execvp("gunzip", arguments);
+    }
+    const int failure = errno != 0 ? errno : EBADF;
+    ssize_t written = write(report, &failure, sizeof failure);
+    (void)written;
+    _exit(127);
+}
+
+}  // namespace
 
 TraceReader::TraceReader()
     : tempPath(Tervalion::DateTime().Format("temp%y%M%D%h%m%s"))
@@ -33,9 +75,12 @@ bool TraceReader::Open(String& path)
         path.DropLast(3);
     } else if (!FileReader::Exists(path)) {
         compressed = path + ".gz";
-        if (!FileReader::Exists(compressed))
+        if (!FileReader::Exists(compressed)) {
+            sourcePath = path;
             return false;
+        }
     }
+    sourcePath = compressed.length == 0 ? path : compressed;
 
     bool read = false;
     if (compressed.length == 0) {
@@ -55,6 +100,11 @@ bool TraceReader::ReadFile(const String& path)
     if (stat(path.data, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > INT_MAX)
         return false;
     fileSize = static_cast<std::uint64_t>(status.st_size);
+    // One block for the whole file, read at once: the formats jump between
+    // their blocks, which would otherwise cost a read for every jump.
+    const std::uint64_t whole = fileSize + 1;
+    SetBufferSize(static_cast<int>(whole > kWholeFileLimit ? kLargeFileBlock
+                                                           : std::max(whole, kSmallestBuffer)));
     if (!FileReader::Open(path))
         return false;
     const bool read = ReadFormat() && PeaksInsideTrace();
@@ -80,48 +130,86 @@ bool TraceReader::Decompress(const String& compressed)
 {
     // A fresh file that nobody else can have prepared: created exclusively in
     // the folder for temporary files, never in the working folder.
-    const char* folder = std::getenv("TMPDIR");
-    String name(folder != nullptr && folder[0] != '\0' ? folder : "/tmp");
-    if (!name.EndsWith('/'))
-        name.Append('/');
-    name.Append(tempPath);
+    const char* folderVariable = std::getenv("TMPDIR");
+    String folder(folderVariable != nullptr && folderVariable[0] != '\0' ? folderVariable : "/tmp");
+    if (!folder.EndsWith('/'))
+        folder.Append('/');
+    String name = folder + tempPath;
     name.Append(".XXXXXX");
     std::vector<char> pattern(name.data, name.data + name.length + 1);
-    const int output = mkstemp(pattern.data());
-    if (output < 0)
+    int output;
+    {
+        Tervalion::TemporaryFiles::SignalHold hold;
+        output = mkostemp(pattern.data(), O_CLOEXEC);
+        if (output >= 0) {
+            tempPath = pattern.data();
+            tempCreated = true;
+            tempTicket = Tervalion::TemporaryFiles::Note(tempPath.data);
+        }
+    }
+    if (output < 0) {
+        systemError = "can not make a temporary file in " + folder + ": " + std::strerror(errno);
         return false;
-    tempPath = pattern.data();
-    tempCreated = true;
+    }
 
     // gunzip reads its own argument; a path that begins with '-' is given
     // with "./" in front so that it can never be taken for an option.
     String argument = compressed;
     if (argument.StartsWith('-'))
         argument.Prepend("./");
-    const pid_t child = fork();
-    if (child == 0) {
-        // The output goes into the temporary file; the tool's own complaints
-        // are dropped, as the converter reports the trace itself.
-        // With the converter's own standard streams closed, the temporary
-        // file and /dev/null may have become descriptors 0, 1 or 2
-        // themselves; both are moved above them before being put in place.
-        const int quiet = open("/dev/null", O_WRONLY);
-        const int out = fcntl(output, F_DUPFD, STDERR_FILENO + 1);
-        const int err = quiet < 0 ? -1 : fcntl(quiet, F_DUPFD, STDERR_FILENO + 1);
-        if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0)
-            _exit(127);
-        close(out);
-        close(err);
-        if (output > STDERR_FILENO)
-            close(output);
-        if (quiet > STDERR_FILENO)
-            close(quiet);
-        char* const arguments[] = {const_cast<char*>("gunzip"), const_cast<char*>("-c"),
-                                   const_cast<char*>("-f"), argument.data, nullptr};
-        execvp("gunzip", arguments);
-        _exit(127);
+    // The output comes through a pipe, so that its length is watched; a
+    // second pipe, closed by a successful exec, carries the reason of one
+    // that failed.
+    int data[2];
+    int report[2];
+    if (pipe2(data, O_CLOEXEC) != 0) {
+        systemError = String("can not start gunzip: ") + std::strerror(errno);
+        close(output);
+        return false;
     }
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        systemError = String("can not start gunzip: ") + std::strerror(errno);
+        close(data[0]);
+        close(data[1]);
+        close(output);
+        return false;
+    }
+    const pid_t parent = getpid();
+    pid_t child;
+    int started;
+    {
+        // The child must not run the converter's signal handlers, which
+        // would tidy the converter's files.
+        Tervalion::TemporaryFiles::SignalHold hold;
+        child = fork();
+        started = errno;
+        if (child == 0) {
+            signal(SIGINT, SIG_DFL);
+            signal(SIGTERM, SIG_DFL);
+            signal(SIGXFSZ, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            RunDecompressor(parent, data[1], report[1], argument);
+        }
+    }
+    close(data[1]);
+    close(report[1]);
+    bool copied = false;
+    if (child > 0) {
+        copied = CopyDecompressed(data[0], output);
+        // Whatever is left unread, the child is not waited for any longer.
+        if (!copied)
+            kill(child, SIGKILL);
+    } else {
+        systemError = String("can not start gunzip: ") + std::strerror(started);
+    }
+    close(data[0]);
     close(output);
+    int failure = 0;
+    if (child > 0 && read(report[0], &failure, sizeof failure) == sizeof failure && failure != 0)
+        systemError = String("can not start gunzip: ") + std::strerror(failure);
+    close(report[0]);
     if (child < 0)
         return false;
     int status = 0;
@@ -129,14 +217,46 @@ bool TraceReader::Decompress(const String& compressed)
     do
         ended = waitpid(child, &status, 0);
     while (ended < 0 && errno == EINTR);
-    return ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return copied && systemError.length == 0 && ended == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+bool TraceReader::CopyDecompressed(int input, int output)
+{
+    std::vector<char> block(1 << 16);
+    std::uint64_t total = 0;
+    for (;;) {
+        const ssize_t got = read(input, block.data(), block.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        total += static_cast<std::uint64_t>(got);
+        // A file this long holds no trace: the copy stops here.
+        if (total > kMaxDecompressedSize)
+            return false;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = write(output, block.data() + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0) {
+                systemError = "can not write the temporary file " + tempPath + ": " +
+                              std::strerror(errno);
+                return false;
+            }
+            done += put;
+        }
+    }
 }
 
 void TraceReader::RemoveTemporaryFile()
 {
     if (!tempCreated)
         return;
+    Tervalion::TemporaryFiles::SignalHold hold;
     unlink(tempPath.data);
+    Tervalion::TemporaryFiles::Forget(tempTicket);
+    tempTicket = -1;
     tempCreated = false;
 }
 
@@ -190,17 +310,6 @@ bool TraceReader::PeaksInsideTrace() const
             return false;
     }
     return true;
-}
-
-std::uint32_t TraceReader::BigEndian32(const unsigned char* bytes)
-{
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
-}
-
-std::uint16_t TraceReader::BigEndian16(const unsigned char* bytes)
-{
-    return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
 }
 
 }  // namespace Corvane

@@ -6,8 +6,11 @@
 //
 // Nothing in a file is trusted: every count and offset is checked against the
 // file's size in 64-bit arithmetic, and a trace that does not fit its file, or
-// whose peaks lie outside the trace, is refused as a whole. The reader prints
-// nothing; Open's result is its only report.
+// whose peaks lie outside the trace, is refused as a whole. Counts far beyond
+// any instrument's (kMaxSamples, kMaxCalls) and decompressed files beyond
+// kMaxDecompressedSize are refused before anything is allocated for them. The
+// reader prints nothing; Open's result is its report, and systemError tells a
+// failure of the system (no temporary file, no decompressor) from a bad trace.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +27,12 @@ using Tervalion::String;
 class TraceReader : public Tervalion::FileReader {
 public:
     static constexpr int kChannels = 4;   // A, C, G, T in this order
+    // Limits of a trace: samples per channel, calls, and the size of a
+    // compressed trace once decompressed. Real traces hold some ten thousand
+    // samples, a thousand calls and a megabyte.
+    static constexpr std::uint32_t kMaxSamples = std::uint32_t{1} << 24;
+    static constexpr std::uint32_t kMaxCalls = std::uint32_t{1} << 20;
+    static constexpr std::uint64_t kMaxDecompressedSize = std::uint64_t{1} << 28;
 
     // Nothing read yet: no samples, no calls, no call method.
     TraceReader();
@@ -36,7 +45,8 @@ public:
     // read. A path ending in ".gz" (longer than that) names a compressed file
     // and loses its ".gz"; a missing path whose ".gz" form exists is read
     // compressed with the path left as it is. Fails for a missing file, an
-    // unknown format, a failed decompression or a malformed trace.
+    // unknown format, a failed decompression or a malformed trace; a failure
+    // of the system itself also sets systemError.
     [[nodiscard]] bool Open(String& path);
 
     // ---- Results (after a successful Open) ----
@@ -63,10 +73,22 @@ public:
     std::vector<std::uint32_t> peaks;                    // baseCount + 1, last == sampleCount
     String tempPath;                                     // decompressed copy, only during Open
     String callMethod;                                   // empty when the file names none
+    String sourcePath;       // the file Open read or looked for, with its ".gz" when compressed
+    // Empty, or why Open failed for a reason of the system rather than of the
+    // trace: a temporary file that cannot be made or written, a decompressor
+    // that cannot be started (with the system's reason).
+    String systemError;
 
     // Big-endian integers from raw bytes.
-    static std::uint32_t BigEndian32(const unsigned char* bytes);
-    static std::uint16_t BigEndian16(const unsigned char* bytes);
+    static std::uint32_t BigEndian32(const unsigned char* bytes)
+    {
+        return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+               (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+    }
+    static std::uint16_t BigEndian16(const unsigned char* bytes)
+    {
+        return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
+    }
 
 private:
     struct AbifEntry;
@@ -89,8 +111,13 @@ private:
     bool ReadExactly(std::uint64_t offset, void* out, std::uint64_t size);
     bool PeaksInsideTrace() const;
 
+    // Copies the decompressor's output from input into output, at most
+    // kMaxDecompressedSize bytes; false when it is longer or cannot be written.
+    bool CopyDecompressed(int input, int output);
+
     std::uint64_t fileSize = 0;     // size of the file being read
     bool tempCreated = false;       // tempPath names a file this reader made
+    int tempTicket = -1;            // the temporary file's note for signals
 };
 
 }  // namespace Corvane

@@ -78,7 +78,7 @@ bool TraceReader::ReadAbif(std::uint32_t base)
             return false;
     }
     sampleCount = entries.data[0].elements;
-    if (sampleCount == 0)
+    if (sampleCount == 0 || sampleCount > kMaxSamples)
         return false;
     for (int k = 0; k < kChannels; ++k) {
         std::vector<unsigned char> raw;
@@ -146,6 +146,8 @@ bool TraceReader::ReadAbifCalls(std::uint32_t base, const AbifEntries& entries)
     baseCount = entries.letters.seen ? entries.letters.elements : 0;
     if (baseCount == 0)
         return true;
+    if (baseCount > kMaxCalls)
+        return false;
     if (entries.quality.elements != baseCount || entries.locations.elements != baseCount ||
         !entries.quality.seen || !entries.locations.seen)
         return false;

@@ -40,6 +40,8 @@ bool TraceReader::ReadScf()
     const std::uint32_t commentsOffset = BigEndian32(header + 32);
     const bool version3 = static_cast<signed char>(header[36]) > '2';
     const bool oneByte = BigEndian32(header + 40) == 1;
+    if (sampleCount > kMaxSamples || baseCount > kMaxCalls)
+        return false;
 
     if (!ReadScfSamples(samplesOffset, version3, oneByte) ||
         !ReadScfBases(basesOffset, version3) || !Fits(commentsOffset, commentsSize))

@@ -9,6 +9,7 @@
 #include "FastaReader.h"
 #include "StringScanner.h"
 #include "SyntheticReadWriter.h"
+#include "Version.h"
 
 using Tervalion::String;
 
@@ -60,7 +61,7 @@ String MimetraceApp::GetUsageText()
 
 String MimetraceApp::GetVersionText()
 {
-    return String("\nmimetrace Version 6.15 (" TERVALION_BUILD_STAMP ")\n\n");
+    return String("\nmimetrace Version ") + Tervalion::kVersion + " (" TERVALION_BUILD_STAMP ")\n\n";
 }
 
 MimetraceApp::Quality MimetraceApp::CheckQuality(const String& word)

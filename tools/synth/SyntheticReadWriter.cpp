@@ -149,12 +149,8 @@ SyntheticReadWriter::SyntheticReadWriter(const String& quality, const String& re
 String SyntheticReadWriter::BaseFolder(const String& workingFolder)
 {
     // Started inside a project's "edit_dir/", the files go into the project's
-    // other folders. Only a whole last component counts: "myedit_dir/" stays,
-    // while "/edit_dir/" at the top of the tree becomes "/".
-    String base = workingFolder;
-    if (base.EndsWith("/edit_dir/") || std::strcmp(base.data, "/edit_dir/") == 0)
-        base.DropLast(9);
-    return base;
+    // other folders.
+    return Directory::WithoutLastFolder(workingFolder, String("edit_dir/"));
 }
 
 String SyntheticReadWriter::ResolveFolder(const String& base, const char* name)
@@ -181,9 +177,9 @@ bool SyntheticReadWriter::WriteSequence(const String& name, const String& text)
     String readName = name;
     if (referenceMode)
         readName.Append(refSuffix);
-    // The read name becomes part of every output path.
-    if (readName.Contains('/') || std::strcmp(readName.data, ".") == 0
-        || std::strcmp(readName.data, "..") == 0) {
+    // The read name becomes part of every output path and stands as one word
+    // in the PHD and .poly files; a nameless record would make hidden files.
+    if (name.length == 0 || !Directory::IsPlainFileName(readName)) {
         std::cerr << "\nERROR: invalid sequence name " << name << "\n";
         return false;
     }

@@ -5,9 +5,12 @@
 #include <new>
 
 #include "MimetraceApp.h"
+#include "TemporaryFiles.h"
 
 int main(int argc, char* argv[])
 {
+    // An interrupted run or a file size limit leaves no temporary file.
+    Tervalion::TemporaryFiles::TidyOnSignals();
     try {
         return Mimetrace::MimetraceApp().Run(argc, argv);
     } catch (const char* message) {

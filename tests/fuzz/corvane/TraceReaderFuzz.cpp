@@ -2,44 +2,24 @@
 // a temporary file of this process, read as a trace, and a trace that opens
 // goes through what the converter takes from it and through the peak analysis.
 // The file name never ends in ".gz", so the decompressor is never started.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "../FuzzSupport.h"
 #include "PeakAnalysis.h"
 #include "String.h"
 #include "TraceReader.h"
 #include "Vector.h"
 
-namespace {
-
-const std::string& InputPath()
-{
-    static const std::string path = "/tmp/TraceReaderFuzz." + std::to_string(getpid()) + ".trace";
-    return path;
-}
-
-bool WriteInput(const uint8_t* data, size_t size)
-{
-    std::FILE* file = std::fopen(InputPath().c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (!WriteInput(data, size))
-        return 0;
+    // One input file for the whole run, removed when the fuzzer exits.
+    static const std::string& input = FuzzSupport::MakeInputFile("TraceReaderFuzz");
+    FuzzSupport::WriteInput(input, data, size);
     Corvane::TraceReader reader;
-    Tervalion::String path(InputPath().c_str());
+    Tervalion::String path(input.c_str());
     if (!reader.Open(path))
         return 0;
 

@@ -164,11 +164,12 @@ TEST(PolyFileTest, FailedPolyWriteKeepsTheEarlierOutputs) {
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     struct rlimit limit = saved;
     limit.rlim_cur = 2500;
-    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed run
+    // corvane ignores SIGXFSZ: the limit fails the write instead of ending
+    // the run in the middle of the file (status 153) with its temporary file.
+    ASSERT_EQ(signal(SIGXFSZ, SIG_DFL), SIG_DFL);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     const RunResult result = project.Convert({"-o"});
     setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err.find("ERROR: can not write file " + project.Phd("big")),
@@ -181,6 +182,28 @@ TEST(PolyFileTest, FailedPolyWriteKeepsTheEarlierOutputs) {
     EXPECT_EQ(ReadFile(project.Poly("big")), "old poly\n");
     EXPECT_EQ(TestSupport::Entries(project.dir / "poly_dir"), std::vector<std::string>{"big.poly"});
     EXPECT_EQ(TestSupport::Entries(project.dir / "phd_dir"), std::vector<std::string>{"big.phd.1"});
+}
+
+// Under -o, a .poly file that cannot be put in place (a folder at its name)
+// leaves the old PHD file as it was: it is kept until the .poly file stands.
+TEST(PolyFileTest, PolyFileThatCannotBePutInPlaceKeepsTheOldPhdFile) {
+    Project project;
+    WriteFile(project.Chromat("old.scf"), MakeScf(HandTrace(), "A", {2000}));
+    WriteFile(project.Chromat("new.scf"), MakeScf(HandTrace(), "A", {2000}));
+    WriteFile(project.Phd("old"), "old phd\n");
+    MakeDir(project.Poly("old"));
+    MakeDir(project.Poly("new"));
+    const RunResult result = project.Convert({"-o"});
+    EXPECT_EQ(result.status, 1);
+    for (const char* read : {"new", "old"}) {
+        EXPECT_NE(result.err.find("ERROR: can not write file " + project.Poly(read) + "\n"),
+                  std::string::npos)
+            << result.err;
+    }
+    EXPECT_EQ(ReadFile(project.Phd("old")), "old phd\n");
+    EXPECT_EQ(TestSupport::Entries(project.dir / "phd_dir"), std::vector<std::string>{"old.phd.1"});
+    EXPECT_EQ(TestSupport::Entries(project.dir / "poly_dir"),
+              (std::vector<std::string>{"new.poly", "old.poly"}));
 }
 
 // A PHD file that cannot be written: the trace gets no .poly file either.

@@ -8,7 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -135,7 +140,7 @@ TEST(TraceConverterTest, BadTracesAreReportedAndTheBatchGoesOn)
     std::string expected = kStart + "   0% done\n";
     int step = 0;
     for (const char* name : {"a_text.scf", "b_cut.scf", "c_counts.scf", "d_unequal.ab1",
-                             "e_mismatch.ab1", "f_beyond.scf", "g_corrupt.scf", "h_good.scf",
+                             "e_mismatch.ab1", "f_beyond.scf", "g_corrupt.scf.gz", "h_good.scf",
                              "i_order.ab1"}) {
         const int percent = (++step * 100 + 8) / 9;
         expected += std::string(percent < 100 ? "  " : " ") + std::to_string(percent) + "% done\n";
@@ -216,7 +221,7 @@ TEST(TraceConverterTest, PhdLinesStayWellFormedWhateverTheTraceHolds)
     trace.letters = std::string("A \x01\xe9", 4) + std::string(1, '\0');
     trace.qualities = {200, 255, 128, 30, 0};
     const std::vector<std::pair<std::string, std::string>> methods = {
-        {"cr", "phred\rjunk"}, {"nul", std::string("abc\0def", 7)}, {"lf", "x\ny"}};
+        {"cr", "KB\rjunk"}, {"nul", std::string("abc\0def", 7)}, {"lf", "x\ny"}};
     for (const auto& [name, method] : methods) {
         Trace t = trace;
         t.callMethod = method;
@@ -229,7 +234,7 @@ TEST(TraceConverterTest, PhdLinesStayWellFormedWhateverTheTraceHolds)
 
     Trace shown = trace;
     shown.letters = "ANNNN";
-    ExpectPhd(project.Phd("cr"), ExpectedPhd("cr", shown, "phred", 60));
+    ExpectPhd(project.Phd("cr"), ExpectedPhd("cr", shown, "KB", 60));
     ExpectPhd(project.Phd("nul"), ExpectedPhd("nul", shown, "abc", 60));
     ExpectPhd(project.Phd("lf"), ExpectedPhd("lf", shown, "x", 60));
     ExpectPhd(project.Phd("scf"), ExpectedPhd("scf", SmallTrace(), "KB 1.4", 60));
@@ -398,6 +403,102 @@ TEST(TraceConverterTest, ListEntriesThatMakeNoPlainReadNameAreSkipped)
     EXPECT_EQ(Entries(project.dir / "poly_dir"), Names{"ok.poly"});
 }
 
+// A read name with a blank or a control character would be several words in
+// the PHD and .poly files; a name as long as a file name may be works.
+TEST(TraceConverterTest, TraceNamesThatMakeNoOneWordReadNameAreSkipped)
+{
+    Project project;
+    const std::string bytes = MakeScf(SmallTrace(), '2', 2);
+    const std::string longest(249, 'r');   // its PHD file name has 255 bytes
+    for (const std::string& name : {std::string("a b.scf"), std::string("tab\tx.scf"),
+                                    std::string("bell\a.scf.gz"), longest + ".scf"})
+        project.Add(name, bytes);
+    const RunResult result = project.Convert({});
+    EXPECT_EQ(result.status, 0) << result.err;
+    for (const char* name : {"a b.scf", "tab\tx.scf", "bell\a.scf.gz"}) {
+        EXPECT_NE(result.err.find(std::string("ERROR: invalid trace file name ") + name +
+                                  " - skipping.\n"),
+                  std::string::npos)
+            << result.err;
+    }
+    EXPECT_EQ(project.PhdFiles(), Names{longest + ".phd.1"});
+    EXPECT_EQ(Entries(project.dir / "poly_dir"), Names{longest + ".poly"});
+    ExpectPhd(project.Phd(longest), ExpectedPhd(longest, SmallTrace(), "KB.bcp", 60));
+}
+
+// Without a folder for the decompressed copy or without gunzip, every
+// compressed trace would fail alike: the run ends with the reason, status 1.
+// A corrupt compressed file stays an invalid trace.
+TEST(TraceConverterTest, BrokenDecompressionEndsTheRunWithItsReason)
+{
+    Project project;
+    project.Add("a.scf.gz", Gzip(MakeScf(SmallTrace(), '2', 2)));
+    TempDir emptyPath;
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> env;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"no folder", {{"TMPDIR", project.dir / "missing"}},
+         "can not make a temporary file in " + project.dir / "missing/" +
+             ": No such file or directory"},
+        {"no gunzip", {{"TMPDIR", project.dir / "tmp"}, {"PATH", emptyPath.Path()}},
+         "can not start gunzip: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        RunOptions options;
+        options.workDir = project.dir.Path();
+        options.env = c.env;
+        const RunResult result = TestSupport::Run(CORVANE_PROGRAM, {}, options);
+        EXPECT_EQ(result.status, 1) << c.name;
+        EXPECT_EQ(result.err, kStart + "   0% done\n 100% done\nERROR: " + c.message + "\n" + kTerminating)
+            << c.name;
+        EXPECT_EQ(project.PhdFiles(), Names{}) << c.name;
+    }
+    EXPECT_EQ(Entries(project.dir / "tmp"), Names{});
+}
+
+// SIGINT or SIGTERM while a compressed trace is decompressed: the run ends
+// as the signal ends it, without its temporary files and without the
+// decompressor, which would otherwise go on alone.
+TEST(TraceConverterTest, SignalDuringDecompressionLeavesNothingBehind)
+{
+    TempDir tools;
+    WriteFile(tools / "gunzip",
+              "#!/bin/sh\n"
+              "echo $$ > \"$GUNZIP_PID\"\n"
+              "head -c 100000 /dev/zero\n"
+              "exec sleep 30\n");
+    chmod((tools / "gunzip").c_str(), 0755);
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        Project project;
+        project.Add("a.scf", MakeScf(SmallTrace(), '2', 2));
+        project.Add("big.scf.gz", "compressed");
+        RunOptions options;
+        options.env["PATH"] = tools.Path() + ":" + std::getenv("PATH");
+        options.env["GUNZIP_PID"] = project.dir / "pid";
+        options.signalAfterMs = 500;
+        options.signalNumber = signalNumber;
+        const RunResult result = project.Convert({}, options);
+        EXPECT_EQ(result.status, 128 + signalNumber) << result.err;
+        EXPECT_EQ(project.PhdFiles(), Names{"a.phd.1"});
+        EXPECT_EQ(Entries(project.dir / "poly_dir"), Names{"a.poly"});
+        // The decompressor has ended (or is a zombie waiting for its reaper).
+        const std::string pid = ReadFile(project.dir / "pid");
+        const std::string stat = "/proc/" + pid.substr(0, pid.find('\n')) + "/stat";
+        bool ended = false;
+        for (int wait = 0; wait < 200 && !ended; ++wait) {
+            std::ifstream file(stat);
+            const std::string state((std::istreambuf_iterator<char>(file)),
+                                    std::istreambuf_iterator<char>());
+            ended = state.empty() || state.find(") Z") != std::string::npos;
+            if (!ended) usleep(10000);
+        }
+        EXPECT_TRUE(ended) << "the decompressor outlived the converter";
+    }
+}
+
 // A PHD file that cannot be written: the message, nothing left of it, the
 // other traces converted, and status 1.
 TEST(TraceConverterTest, UnwritablePhdFileIsReportedAndTheRunGoesOn)
@@ -546,8 +647,9 @@ TEST(TraceConverterTest, DecompressionLeavesNothingBehindInAnyFolder)
     options.workDir = project.dir / "edit_dir";
     const RunResult result = project.Convert({}, options);
     EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.err.find(InvalidTrace(project.Chromat("bad.ab1"))), std::string::npos);
-    EXPECT_NE(result.err.find(InvalidTrace(project.Chromat("cut.ab1"))), std::string::npos);
+    // The message names the file as it lies in the folder.
+    EXPECT_NE(result.err.find(InvalidTrace(project.Chromat("bad.ab1.gz"))), std::string::npos);
+    EXPECT_NE(result.err.find(InvalidTrace(project.Chromat("cut.ab1.gz"))), std::string::npos);
     EXPECT_EQ(project.PhdFiles(), Names{"good.phd.1"});
     EXPECT_EQ(Entries(project.dir / "edit_dir"), Names{});
     EXPECT_EQ(Entries(project.dir / "chromat_dir"),

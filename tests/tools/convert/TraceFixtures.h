@@ -58,7 +58,7 @@ inline Trace LongTrace(std::size_t n)
         trace.peaks.push_back(static_cast<std::uint32_t>(12 * b + 6));
         trace.channels[b % 4][12 * b + 6] = 500;
     }
-    trace.callMethod = "phred";
+    trace.callMethod = "KB.bcp 1.2";
     return trace;
 }
 

@@ -258,10 +258,10 @@ TEST_F(TraceReaderTest, TraceWithoutCallsLeavesAllOutputsUntouched)
 TEST_F(TraceReaderTest, ScfCallMethodIsTheRestOfTheBcalLine)
 {
     Trace trace = SmallTrace();
-    trace.callMethod = "phred 0.98\r";
+    trace.callMethod = "KB 1.2\r";
     TraceReader reader;
     ASSERT_TRUE(Open("bcal", MakeScf(trace, '3', 2), reader));
-    EXPECT_STREQ(reader.callMethod.data, "phred 0.98\r");
+    EXPECT_STREQ(reader.callMethod.data, "KB 1.2\r");
 
     std::string noBcal = MakeScf(SmallTrace(), '2', 2);
     noBcal.replace(noBcal.find("BCAL="), 5, "XCAL=");
@@ -430,15 +430,36 @@ TEST_F(TraceReaderTest, MissingFilesAndFoldersAreRefused)
     EXPECT_FALSE(pipe.Open(pipePath));
 }
 
-// Without a gunzip to run, the child ends at once and the open fails.
-TEST_F(TraceReaderTest, DecompressorThatCannotStartFailsTheOpen)
+// A system that cannot decompress fails the open with its reason, which
+// tells it from a bad trace: no gunzip to run, no folder for the copy.
+TEST_F(TraceReaderTest, DecompressionWithoutGunzipOrTemporaryFolderNamesTheReason)
 {
     WriteFile(dir / "t.scf.gz", Gzip(MakeScf(SmallTrace(), '2', 2)));
-    TempDir emptyPath;
-    ScopedEnv path("PATH", emptyPath.Path());
+    {
+        TempDir emptyPath;
+        ScopedEnv path("PATH", emptyPath.Path());
+        TraceReader reader;
+        Tervalion::String tracePath((dir / "t.scf.gz").c_str());
+        EXPECT_FALSE(reader.Open(tracePath));
+        EXPECT_STREQ(reader.systemError.data, "can not start gunzip: No such file or directory");
+    }
+    {
+        ScopedEnv folder("TMPDIR", dir / "missing");
+        TraceReader reader;
+        Tervalion::String tracePath((dir / "t.scf.gz").c_str());
+        EXPECT_FALSE(reader.Open(tracePath));
+        EXPECT_EQ(std::string(reader.systemError.data),
+                  "can not make a temporary file in " + dir / "missing/" +
+                      ": No such file or directory");
+    }
+    // A corrupt file is a bad trace, not a failure of the system.
+    WriteFile(dir / "bad.scf.gz", Gzip(MakeScf(SmallTrace(), '2', 2)).substr(0, 30));
     TraceReader reader;
-    Tervalion::String tracePath((dir / "t.scf.gz").c_str());
+    Tervalion::String tracePath((dir / "bad.scf.gz").c_str());
     EXPECT_FALSE(reader.Open(tracePath));
+    EXPECT_EQ(reader.systemError.length, 0);
+    EXPECT_EQ(std::string(reader.sourcePath.data), dir / "bad.scf.gz");
+    EXPECT_EQ(Entries(dir / "tmp"), std::vector<std::string>{});
 }
 
 // A stand-in gunzip shows how the tool is called and where its output goes;
@@ -465,7 +486,8 @@ TEST_F(TraceReaderTest, DecompressorIsCalledWithoutShellAndItsEndDecides)
         Tervalion::String tracePath(trace.c_str());
         EXPECT_EQ(reader.Open(tracePath), std::string(end) == "ok") << end;
         const std::string logged = ReadFile(dir / "log");
-        EXPECT_EQ(logged.rfind("-c|-f|" + trace + "|" + dir / "tmp/temp", 0), 0u) << logged;
+        // The output goes to the reader through a pipe.
+        EXPECT_EQ(logged.rfind("-c|-f|" + trace + "|pipe:", 0), 0u) << logged;
     }
     EXPECT_FALSE(FileExists(dir / "x"));
 }
@@ -498,6 +520,71 @@ TEST_F(TraceReaderTest, DecompressionWorksWithStandardStreamsClosed)
         }
         EXPECT_TRUE(opened) << closed.size() << " closed, the first " << closed[0];
     }
+}
+
+// Counts far above any instrument's are refused before the reader allocates
+// for them. The files are sparse: they fit their counts without using disk.
+TEST_F(TraceReaderTest, CountsBeyondTheLimitsAreRefusedBeforeReading)
+{
+    const std::uint32_t maxSamples = TraceReader::kMaxSamples;
+    const std::uint32_t maxCalls = TraceReader::kMaxCalls;
+    struct Case {
+        const char* name;
+        bool abif;
+        std::uint32_t samples;
+        std::uint32_t calls;
+        bool read;
+    };
+    const std::vector<Case> cases = {
+        {"scf2^28", false, std::uint32_t{1} << 28, 0, false},
+        {"scfSamples", false, maxSamples + 1, 0, false},
+        {"scfAtLimit", false, maxSamples, 0, true},
+        {"scfCalls", false, 600, maxCalls + 1, false},
+        {"abifSamples", true, maxSamples + 1, 0, false},
+        {"abifCalls", true, 600, maxCalls + 1, false},
+    };
+    for (const Case& c : cases) {
+        std::string bytes;
+        std::uint64_t size = 0;
+        if (c.abif) {
+            std::vector<AbifEntry> entries = AbifEntries(SmallTrace(), "ACGT");
+            for (int k = 9; k <= 12; ++k) FindEntry(entries, "DATA", k)->elements = c.samples;
+            if (c.calls > 0) {
+                for (const char* name : {"PBAS", "PCON", "PLOC"})
+                    FindEntry(entries, name, 1)->elements = c.calls;
+            }
+            bytes = MakeAbif(entries, false);
+            size = 4 * 2 * std::uint64_t{c.samples} + 4 * std::uint64_t{c.calls} + bytes.size();
+        } else {
+            bytes = MakeScf(SmallTrace(), '2', 1);
+            Set32(bytes, 4, c.samples);
+            Set32(bytes, kScfBases, c.calls);
+            // Samples from 128, bases behind them, comments at the start.
+            const std::uint64_t bases = 128 + 4 * std::uint64_t{c.samples};
+            Set32(bytes, 24, static_cast<std::uint32_t>(bases));
+            Set32(bytes, 32, 0);
+            size = bases + 12 * std::uint64_t{c.calls};
+        }
+        WriteFile(dir / c.name, bytes);
+        ASSERT_EQ(truncate((dir / c.name).c_str(), static_cast<off_t>(size)), 0) << c.name;
+        TraceReader reader;
+        Tervalion::String path((dir / c.name).c_str());
+        EXPECT_EQ(reader.Open(path), c.read) << c.name;
+        std::remove((dir / c.name).c_str());
+    }
+}
+
+// A decompressed file longer than any trace is cut short: the decompressor is
+// stopped and the trace refused, long before it could fill the disk.
+TEST_F(TraceReaderTest, DecompressionStopsBeyondTheLargestTrace)
+{
+    TempDir tools;
+    WriteFile(tools / "gunzip", "#!/bin/sh\nexec cat /dev/zero\n");
+    chmod((tools / "gunzip").c_str(), 0755);
+    ScopedEnv path("PATH", tools.Path() + ":" + std::getenv("PATH"));
+    TraceReader reader;
+    EXPECT_FALSE(Open("bomb.scf.gz", "compressed", reader));
+    EXPECT_EQ(reader.systemError.length, 0);
 }
 
 // A .gz name that holds plain bytes is passed through unchanged by gunzip -f.

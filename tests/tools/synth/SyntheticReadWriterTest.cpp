@@ -213,16 +213,34 @@ TEST_F(MimetraceOutput, ReferenceReadOfTheFirstRecordOnly)
     }
 }
 
-TEST_F(MimetraceOutput, HeaderWithoutNameGivesBareExtensions)
+// A nameless record would make hidden files (".scf", ".REF.scf") and a name
+// with a control character would not stand as one word in the PHD file: both
+// are refused. A name as long as a file name may be is written.
+TEST_F(MimetraceOutput, NamesThatMakeNoPlainFileNameAreRefused)
 {
     MakeFolders(project.Path());
-    WriteFile(project / "in.fasta", ">\nAC\n");
-    ASSERT_EQ(Mimetrace({"in.fasta"}).status, 0);
-    EXPECT_EQ(Listing(project / "chromat_dir"), Names{".scf"});
-    EXPECT_EQ(Listing(project / "phd_dir"), Names{".phd.1"});
-    EXPECT_EQ(Listing(project / "poly_dir"), Names{".poly"});
-    ASSERT_EQ(Mimetrace({"in.fasta", "-r"}).status, 0);
-    EXPECT_EQ(Listing(project / "chromat_dir"), (Names{".REF.scf", ".scf"}));
+    const std::string longest(249, 'n');  // its PHD file name has 255 bytes
+    WriteFile(project / "in.fasta", ">\nAC\n>bell\a\nAC\n>del\x7f\nAC\n>" + longest + "\nACGT\n");
+    const std::string refused = "\nERROR: invalid sequence name \n"
+                                "\nERROR: invalid sequence name bell\a\n"
+                                "\nERROR: invalid sequence name del\x7f\n";
+    for (const bool abif : {false, true}) {
+        const RunResult result = Mimetrace(abif ? std::vector<std::string>{"in.fasta", "-abi"}
+                                                : std::vector<std::string>{"in.fasta"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, refused);
+        const std::string chromat = abif ? longest : longest + ".scf";
+        EXPECT_EQ(result.out, Progress("chromat_dir/" + chromat, "phd_dir/" + longest + ".phd.1",
+                                       "poly_dir/" + longest + ".poly") + "\n");
+        EXPECT_EQ(Listing(project / "chromat_dir"), Names{chromat});
+        EXPECT_EQ(Listing(project / "phd_dir"), Names{longest + ".phd.1"});
+        EXPECT_EQ(Listing(project / "poly_dir"), Names{longest + ".poly"});
+        std::remove((project / ("chromat_dir/" + chromat)).c_str());
+    }
+    const RunResult reference = Mimetrace({"in.fasta", "-r"});
+    EXPECT_EQ(reference.status, 1);
+    EXPECT_EQ(reference.err, "\nERROR: invalid sequence name \n");
+    EXPECT_EQ(Listing(project / "chromat_dir"), Names{});
 }
 
 TEST_F(MimetraceOutput, ExistingFilesAreReplacedWhole)
@@ -339,17 +357,17 @@ TEST_F(MimetraceOutput, AFailedWriteKeepsTheFileThatWasThere)
     MakeFolders(project.Path());
     WriteFile(project / "in.fasta", ">seq1\nACGTNAA\n");
     WriteFile(project / "chromat_dir/seq1.scf", "old");
-    // A file size limit below the chromatogram's size makes its write fail
-    // (SIGXFSZ ignored, so the write reports the failure instead of ending the run).
+    // A file size limit below the chromatogram's size makes its write fail:
+    // mimetrace ignores SIGXFSZ, which would otherwise end the run in the
+    // middle of the file (status 153) and leave its temporary file.
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     struct rlimit limit = saved;
     limit.rlim_cur = 200;
-    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(signal(SIGXFSZ, SIG_DFL), SIG_DFL);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     const RunResult result = Mimetrace({"in.fasta"});
     setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "\nERROR: can not write file " + (project / "chromat_dir/seq1.scf") + "\n");
     EXPECT_EQ(In("chromat_dir/seq1.scf"), "old");
@@ -357,15 +375,24 @@ TEST_F(MimetraceOutput, AFailedWriteKeepsTheFileThatWasThere)
     EXPECT_EQ(Listing(project / "phd_dir"), Names{});
 }
 
-TEST_F(MimetraceOutput, AbifOfANamelessRecordCannotBeWritten)
+// SIGINT or SIGTERM while a chromatogram is written: the run ends as the
+// signal ends it, and the file's temporary copy is gone.
+TEST_F(MimetraceOutput, SignalWhileWritingLeavesNoTemporaryFile)
 {
-    // Its chromatogram would be the chromatogram folder itself.
     MakeFolders(project.Path());
-    WriteFile(project / "in.fasta", ">\nAC\n");
-    const RunResult result = Mimetrace({"in.fasta", "-abi"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "\nERROR: can not write file " + project.Path() + "/chromat_dir/\n");
-    EXPECT_EQ(Listing(project / "chromat_dir"), Names{});
+    // A chromatogram of some hundred megabytes takes a while to write.
+    WriteFile(project / "in.fasta", ">long\n" + std::string(1000000, 'A') + "\n");
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        RunOptions options;
+        options.workDir = project.Path();
+        options.signalNumber = signalNumber;
+        const std::string chromat = project / "chromat_dir";
+        options.signalWhen = [&chromat] { return !Listing(chromat).empty(); };
+        const RunResult result = TestSupport::Run(MIMETRACE_PROGRAM, {"in.fasta"}, options);
+        EXPECT_EQ(result.status, 128 + signalNumber) << result.err;
+        EXPECT_EQ(Listing(project / "chromat_dir"), Names{});
+        EXPECT_EQ(Listing(project / "phd_dir"), Names{});
+    }
 }
 
 // corvane reads the synthetic chromatograms, finds no calls in them and skips
