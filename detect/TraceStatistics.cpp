@@ -75,6 +75,32 @@ double Square(float x)
     return static_cast<double>(x) * static_cast<double>(x);
 }
 
+// Sums of squared residuals: of clean primaries, and of secondaries behind a
+// primary strong enough to vouch for them.
+struct MeanSquares {
+    double primarySum = 0.0;
+    double secondarySum = 0.0;
+    int primaryCount = 0;
+    int secondaryCount = 0;
+
+    // Adds base k's terms; whether the base is clean.
+    bool Add(const Sequence& read, int k)
+    {
+        const bool clean = (read.flags[k] & kClean) != 0;
+        if (clean) {
+            primarySum += Square(read.logBase[k]);
+            ++primaryCount;
+        }
+        if (read.secondAmp[k] != 0 && read.logBase[k] > kWeakPrimary) {
+            secondarySum += Square(read.logSecond[k]);
+            ++secondaryCount;
+        }
+        return clean;
+    }
+    double PrimaryMean() const { return primaryCount == 0 ? 0.0 : primarySum / primaryCount; }
+    double SecondaryMean() const { return secondaryCount == 0 ? 0.0 : secondarySum / secondaryCount; }
+};
+
 }  // namespace
 
 void Sequence::NormalizePeaks()
@@ -312,52 +338,30 @@ void Sequence::EstimateResidualVariance()
     }
 
     // 2. The read's global mean squares over its clip.
-    double primarySum = 0.0;
-    double secondarySum = 0.0;
-    int primaryCount = 0;
-    int secondaryCount = 0;
+    MeanSquares global;
     for (int k = clipStart; k <= clipEnd; ++k) {
-        if (!(flags[k] & (kSecondKept | kRejected)))
-            continue;
-        if (flags[k] & kClean) {
-            primarySum += Square(logBase[k]);
-            ++primaryCount;
-        }
-        if (secondAmp[k] != 0 && logBase[k] > kWeakPrimary) {
-            secondarySum += Square(logSecond[k]);
-            ++secondaryCount;
-        }
+        if (flags[k] & (kSecondKept | kRejected))
+            global.Add(*this, k);
     }
-    const double globalPrimary = primaryCount == 0 ? 0.0 : primarySum / primaryCount;
-    const double globalSecondary = secondaryCount == 0 ? 0.0 : secondarySum / secondaryCount;
+    const double globalPrimary = global.PrimaryMean();
+    const double globalSecondary = global.SecondaryMean();
 
     // 3. Local mean squares: the global value as kPriorWeight observations,
     //    then the neighbours on the left and on the right (base n never
     //    serves as a right-hand neighbour).
     for (int k = 1; k <= n; ++k) {
-        double sumA = kPriorWeight * globalPrimary;
-        double sumB = kPriorWeight * globalSecondary;
-        int countA = kPriorWeight;
-        int countB = kPriorWeight;
-        auto examine = [&](int j) {
-            if (flags[j] & kClean) {
-                sumA += Square(logBase[j]);
-                ++countA;
-            }
-            if (secondAmp[j] != 0 && logBase[j] > kWeakPrimary) {
-                sumB += Square(logSecond[j]);
-                ++countB;
-            }
-            return (flags[j] & kClean) != 0;
-        };
+        MeanSquares local;
+        local.primarySum = kPriorWeight * globalPrimary;
+        local.secondarySum = kPriorWeight * globalSecondary;
+        local.primaryCount = local.secondaryCount = kPriorWeight;
         int clean = 0;
         for (int j = k - 1, seen = 0; j >= 1 && seen < kScanLimit && clean < kCleanNeighbours; --j, ++seen)
-            clean += examine(j) ? 1 : 0;
+            clean += local.Add(*this, j) ? 1 : 0;
         clean = 0;
         for (int j = k + 1, seen = 0; j <= n - 1 && seen < kScanLimit && clean < kCleanNeighbours; ++j, ++seen)
-            clean += examine(j) ? 1 : 0;
-        residualBase[k] = static_cast<float>(sumA / countA);
-        residualSecond[k] = static_cast<float>(sumB / countB);
+            clean += local.Add(*this, j) ? 1 : 0;
+        residualBase[k] = static_cast<float>(local.PrimaryMean());
+        residualSecond[k] = static_cast<float>(local.SecondaryMean());
     }
 }
 

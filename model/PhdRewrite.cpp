@@ -62,6 +62,14 @@ bool HasWord(const String& line)
     return false;
 }
 
+// text becomes word followed by the letters a and b.
+void AssignWithLetters(String& text, const char* word, char a, char b)
+{
+    text = word;
+    text.Append(a);
+    text.Append(b);
+}
+
 // Sets the run's tag type and comment for a read's genotype call at a SNP
 // site; false for a call type that gets no tag.
 bool SetSnpTag(AnalysisRun& run, const Sequence& read, int callType, char b1, char b2)
@@ -71,41 +79,29 @@ bool SetSnpTag(AnalysisRun& run, const Sequence& read, int callType, char b1, ch
     comment.Clear();
     switch (callType) {
     case 0:
-        type = "homozygote";
-        type.Append(b1);
-        type.Append(b1);
+        AssignWithLetters(type, "homozygote", b1, b1);
         return true;
     case 1:
-        type = "homozygote";
-        type.Append(b2);
-        type.Append(b2);
+        AssignWithLetters(type, "homozygote", b2, b2);
         comment = "minor allele";
         return true;
     case 2:
         if (run.tagStyle.data[0] == 'r') {
             type = "terValionRank";
             type.Append(run.GetRankOfScore(read.GetCallScore(), true));
-            comment = "genotype ";
-            comment.Append(b1);
-            comment.Append(b2);
+            AssignWithLetters(comment, "genotype ", b1, b2);
         } else {
-            type = "heterozygote";
-            type.Append(b1);
-            type.Append(b2);
+            AssignWithLetters(type, "heterozygote", b1, b2);
             comment.Append(run.GetRankOfScore(read.GetCallScore(), false));
         }
         return true;
     case 4:
         type = "changedGenotype";
-        comment = "homozygote";
-        comment.Append(b1);
-        comment.Append(b1);
+        AssignWithLetters(comment, "homozygote", b1, b1);
         return true;
     case 5:
         type = "changedGenotype";
-        comment = "homozygote";
-        comment.Append(b2);
-        comment.Append(b2);
+        AssignWithLetters(comment, "homozygote", b2, b2);
         comment.Append("  minor allele");
         return true;
     default:

@@ -43,60 +43,57 @@ std::vector<float> NearestMeans(const std::vector<double>& values, const std::st
     return means;
 }
 
+// A read of the given letters with a value per base (value(k) for base k)
+// and room for the means.
+struct MeansFixture {
+    Options options = ConfigTesting::StartUpOptions();
+    std::unique_ptr<Contig> contig = DetectTesting::MakeContig("A", &options);
+    Sequence* read;
+    OffsetArray<char> letters;
+    OffsetArray<float> values;
+    OffsetArray<float> means;
+    std::vector<double> plain;      // the values, from base 1
+
+    MeansFixture(const std::string& text, double (*value)(int))
+        : read(&DetectTesting::AddRead(*contig, text, 0))
+    {
+        for (auto* array : {&values, &means})
+            array->Reset(1, read->length);
+        letters.Reset(1, read->length);
+        for (int k = 1; k <= read->length; ++k) {
+            letters[k] = text[k - 1];
+            values[k] = static_cast<float>(value(k));
+            plain.push_back(values[k]);
+        }
+    }
+    void Compute(int count) { read->ComputeSameBaseMeans(means, values, letters, 'A', count); }
+};
+
 TEST(SameBaseMeans, AverageTheNearestPositionsOfTheLetterOnEachSide)
 {
-    Options options = ConfigTesting::StartUpOptions();
-    auto contig = DetectTesting::MakeContig("A", &options);
     // Values in quarters, so every sum is exact and the running sum must give
     // exactly the means of the definition.
     const std::string letters = "ACAAGTAACAAAGTCAAAATAGAACA";
-    Sequence& read = DetectTesting::AddRead(*contig, letters, 0);
-    OffsetArray<char> letterArray;
-    OffsetArray<float> values;
-    OffsetArray<float> means;
-    letterArray.Reset(1, read.length);
-    values.Reset(1, read.length);
-    means.Reset(1, read.length);
-    std::vector<double> plain;
-    for (int k = 1; k <= read.length; ++k) {
-        letterArray[k] = letters[k - 1];
-        values[k] = static_cast<float>((k * 7 % 11) * 0.25);
-        plain.push_back(values[k]);
-    }
+    MeansFixture f(letters, [](int k) { return (k * 7 % 11) * 0.25; });
     for (int count : {1, 3, 5}) {
         SCOPED_TRACE(count);
-        read.ComputeSameBaseMeans(means, values, letterArray, 'A', count);
-        const std::vector<float> expected = NearestMeans(plain, letters, 'A', count);
-        for (int k = 1; k <= read.length; ++k)
-            EXPECT_EQ(means[k], expected[k - 1]) << "base " << k;
+        f.Compute(count);
+        const std::vector<float> expected = NearestMeans(f.plain, letters, 'A', count);
+        for (int k = 1; k <= f.read->length; ++k)
+            EXPECT_EQ(f.means[k], expected[k - 1]) << "base " << k;
     }
 }
 
 TEST(SameBaseMeans, FallBackToThePlainMeanWhenTheLetterIsRareAfterTheFirstBase)
 {
-    Options options = ConfigTesting::StartUpOptions();
-    auto contig = DetectTesting::MakeContig("A", &options);
     // Five A's in all, but only four after base 1: the plain mean of every value.
-    const std::string letters = "AACCACCACA";
-    Sequence& read = DetectTesting::AddRead(*contig, letters, 0);
-    OffsetArray<char> letterArray;
-    OffsetArray<float> values;
-    OffsetArray<float> means;
-    letterArray.Reset(1, read.length);
-    values.Reset(1, read.length);
-    means.Reset(1, read.length);
-    double sum = 0.0;
-    for (int k = 1; k <= read.length; ++k) {
-        letterArray[k] = letters[k - 1];
-        values[k] = static_cast<float>(k);
-        sum += values[k];
-    }
-    read.ComputeSameBaseMeans(means, values, letterArray, 'A', 5);
-    for (int k = 1; k <= read.length; ++k)
-        EXPECT_EQ(means[k], static_cast<float>(sum / read.length));
+    MeansFixture f("AACCACCACA", [](int k) { return static_cast<double>(k); });
+    f.Compute(5);
+    for (int k = 1; k <= f.read->length; ++k)
+        EXPECT_EQ(f.means[k], 5.5f);
     // Four after base 1 are enough for four.
-    read.ComputeSameBaseMeans(means, values, letterArray, 'A', 4);
-    EXPECT_EQ(means[1], static_cast<float>((2 + 5 + 8 + 10) / 4.0));
+    f.Compute(4);
+    EXPECT_EQ(f.means[1], static_cast<float>((2 + 5 + 8 + 10) / 4.0));
 }
 
 // ---- Peak choice, flags and letters ----
