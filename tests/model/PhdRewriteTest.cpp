@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../detect/DetectTesting.h"
+#include "PhdTesting.h"
 #include "AnalysisRun.h"
 #include "ReplacementFile.h"
 #include "TemporaryFiles.h"
@@ -28,82 +29,14 @@ namespace {
 
 using namespace Tervalion;
 using ConfigTesting::CaptureErr;
+using PhdTesting::DnaBases;
+using PhdTesting::OwnTags;
+using PhdTesting::Tag;
+using PhdTesting::UpToEndDna;
 using TestSupport::Entries;
 using TestSupport::ReadFile;
 using TestSupport::TempDir;
 using TestSupport::WriteFile;
-
-// The text of a file up to and including its END_DNA line.
-std::string UpToEndDna(const std::string& text)
-{
-    const std::size_t end = text.find("END_DNA\n");
-    return end == std::string::npos ? text : text.substr(0, end + 8);
-}
-
-// The bases of a PHD file's DNA lines.
-std::string DnaBases(const std::string& text)
-{
-    std::istringstream in(text);
-    std::string line;
-    std::string bases;
-    bool inDna = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("END_DNA", 0) == 0)
-            break;
-        if (inDna && !line.empty())
-            bases += line[0];
-        inDna = inDna || line.rfind("BEGIN_DNA", 0) == 0;
-    }
-    return bases;
-}
-
-// One own tag of a rewritten file.
-struct Tag {
-    std::string type;
-    int first, last;
-    std::string comment;
-    bool operator==(const Tag& o) const
-    {
-        return type == o.type && first == o.first && last == o.last && comment == o.comment;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Tag& t)
-{
-    return out << t.type << ' ' << t.first << ' ' << t.last << " [" << t.comment << ']';
-}
-
-// The program's own tags of a file, in file order.
-std::vector<Tag> OwnTags(const std::string& text)
-{
-    std::istringstream in(text);
-    std::string line;
-    std::vector<Tag> tags;
-    Tag tag;
-    bool own = false;
-    bool inComment = false;
-    while (std::getline(in, line)) {
-        if (line == "BEGIN_TAG") {
-            tag = Tag{};
-            own = false;
-        } else if (line.rfind("TYPE: ", 0) == 0) {
-            tag.type = line.substr(6);
-        } else if (line == "SOURCE: terValion") {
-            own = true;
-        } else if (line.rfind("UNPADDED_READ_POS: ", 0) == 0) {
-            std::istringstream(line.substr(19)) >> tag.first >> tag.last;
-        } else if (line == "BEGIN_COMMENT") {
-            inComment = true;
-        } else if (line == "END_COMMENT") {
-            inComment = false;
-        } else if (inComment) {
-            tag.comment += line;
-        } else if (line == "END_TAG" && own) {
-            tags.push_back(tag);
-        }
-    }
-    return tags;
-}
 
 // A run context, a contig of 806 positions and a PHD folder in a fresh
 // temporary folder.
