@@ -67,4 +67,21 @@ struct RunOptions {
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
               const RunOptions& options);
 
+// For writes of the test process itself: while it lives, files of at most
+// bytes bytes, and SIGXFSZ ignored as the programs ignore it, so that a write
+// beyond the limit fails instead of ending the process. The earlier limit and
+// handler come back on destruction. (A program started meanwhile would
+// inherit the ignored signal, which hides whether it ignores it itself.)
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long savedLimit;      // the soft limit before
+    void (*savedHandler)(int);          // the SIGXFSZ handler before
+};
+
 }  // namespace TestSupport

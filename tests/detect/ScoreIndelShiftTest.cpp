@@ -1,0 +1,199 @@
+#include "IndelDetector.h"
+#include "ReadFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <stdexcept>
+
+using namespace Tervalion;
+using IndelTesting::AddSecondary;
+using IndelTesting::MakeRead;
+using IndelTesting::MakeReference;
+
+namespace {
+
+std::string RandomBases(unsigned seed, int count) {
+    std::mt19937 random(seed);
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "ACGT"[random() % 4];
+    return text;
+}
+
+// One scan as the detector runs it: the carried state unused, band 20, 0.05.
+struct Scan {
+    IndelDetector detector{false, {}};
+    std::map<char, double> sums;
+    std::map<char, int> counts;
+    ReadIndelCall call;
+
+    const ReadIndelCall& Run(Sequence& read, const TextSequence& reference, int from, int to, int maxIndel = 15) {
+        read.ScoreIndelShift(from, to, reference, call, detector, maxIndel, maxIndel, 0, sums, counts, -1.0,
+                             20, 0.05);
+        return call;
+    }
+};
+
+// A read equal to the reference whose secondary peaks, from base site on,
+// follow the other allele shifted by shift (a heterozygous deletion of shift
+// bases, or an insertion for a negative shift); the primary peaks there
+// carry only part of the signal.
+void PlantHeterozygousIndel(Sequence& read, const std::string& reference, int site, int shift) {
+    for (int k = site; k <= read.length; ++k) {
+        const int other = k + shift;
+        if (other < 1 || other > static_cast<int>(reference.size()))
+            continue;
+        const char letter = reference[other - 1];
+        if (letter != read.base[k])
+            AddSecondary(read, k, letter, 0.8, 0.55);
+    }
+}
+
+TEST(ScoreIndelShiftTest, AHeterozygousIndelScoresAtItsSiteWithTheGeneratedTables) {
+    const std::string bases = RandomBases(17, 400);
+    auto reference = MakeReference(bases);
+    for (int shift : {3, -2}) {
+        SCOPED_TRACE(testing::Message() << "shift " << shift);
+        auto read = MakeRead(bases);
+        PlantHeterozygousIndel(*read, bases, 150, shift);
+        Scan scan;
+        const ReadIndelCall& call = scan.Run(*read, *reference, 30, 370);
+        EXPECT_GT(call.llr, -7.0);
+        EXPECT_EQ(call.indelLen, shift);
+        EXPECT_NEAR(call.indelPosn, 150, 3);
+        EXPECT_GT(call.htDrop, 0.0);   // the primary peaks fall after the site
+        EXPECT_NEAR(call.htRatio, 0.8, 1e-6);
+        EXPECT_EQ(call.upHtRatio, -1.0);
+
+        // The carried state: the upstream per-letter sums and counts.
+        const int upstream = call.nSites + 1 - call.downstreamLen;
+        int counted = 0;
+        ASSERT_EQ(scan.sums.size(), 4u);
+        for (const auto& [letter, count] : scan.counts) {
+            EXPECT_NEAR(scan.sums[letter], count * std::log(1001.0), 1e-9) << letter;
+            counted += count;
+        }
+        EXPECT_EQ(counted, upstream);
+
+        auto clean = MakeRead(bases);
+        Scan none;
+        EXPECT_EQ(none.Run(*clean, *reference, 30, 370).llr, -7.0);
+    }
+}
+
+// A complemented read is walked from the higher reference position down; its
+// second allele, shifted in read direction, lies at lower positions.
+TEST(ScoreIndelShiftTest, AComplementedReadIsWalkedDownwards) {
+    const std::string bases = RandomBases(23, 400);
+    auto reference = MakeReference(bases);
+    auto read = MakeRead(bases, 0, true);
+    for (int k = 250; k >= 1; --k)
+        if (k - 3 >= 1 && bases[k - 4] != read->base[k])
+            AddSecondary(*read, k, bases[k - 4], 0.8, 0.55);
+    Scan scan;
+    const ReadIndelCall& call = scan.Run(*read, *reference, 30, 370);
+    EXPECT_GT(call.llr, -7.0);
+    EXPECT_EQ(call.indelLen, 3);
+    EXPECT_NEAR(call.indelPosn, 250, 3);
+}
+
+// A hand-made table: the single-allele model gives -1 to every base; the
+// mixed-allele model 0 to a call that shows its genotype's bases (both, or
+// the one base with no secondary, or any call against an inserted base), -10
+// to anything else.
+void UseHandMadeTables(IndelDetector& detector) {
+    for (auto& [bin, genotypes] : detector.singleAlleleTable)
+        for (auto& [genotype, row] : genotypes)
+            for (auto& [observed, value] : row)
+                value = -1.0;
+    for (auto& [bin, genotypes] : detector.mixedAlleleTable)
+        for (auto& [genotype, row] : genotypes)
+            for (auto& [observed, value] : row) {
+                std::string g = genotype, o = observed;
+                std::sort(g.begin(), g.end());
+                std::sort(o.begin(), o.end());
+                const bool gap = genotype[1] == 'B' && observed[0] == genotype[0];
+                value = g == o || gap ? 0.0 : -10.0;
+            }
+}
+
+TEST(ScoreIndelShiftTest, AHandMadeTableFavouringOneShiftGivesItsLengthBreakpointAndDownstreamLength) {
+    const std::string bases = RandomBases(5, 120);
+    auto reference = MakeReference(bases);
+    // The site is base 60, observation 50 of the scan from 10. The gaps that
+    // a shift's alignment must take after its breakpoint (one for a deletion,
+    // |shift| + 1 for an insertion) absorb as many calls just before the
+    // site, so the breakpoint comes that many positions early.
+    struct Case {
+        int shift, indelLen, indelPosn, downstreamLen;
+    } cases[] = {{3, 3, 59, 51}, {-2, -2, 57, 53}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shift " << c.shift);
+        auto read = MakeRead(bases);
+        PlantHeterozygousIndel(*read, bases, 60, c.shift);
+        Scan scan;
+        UseHandMadeTables(scan.detector);
+        const ReadIndelCall& call = scan.Run(*read, *reference, 10, 110, 5);
+        EXPECT_EQ(call.indelLen, c.indelLen);
+        EXPECT_EQ(call.indelPosn, c.indelPosn);
+        EXPECT_EQ(call.downstreamLen, c.downstreamLen);
+        EXPECT_EQ(call.nSites, 99);
+        EXPECT_EQ(call.pNonIndel, -100.0);
+    }
+}
+
+// The single-allele model at -1 a base counts the observations: the padded
+// layout scores every walked base, the inner one (near the reference's ends)
+// leaves the first maxInsertion and the last maxDeletion out.
+TEST(ScoreIndelShiftTest, TheInnerAndPaddedLayoutsScoreTheirObservations) {
+    const std::string bases = RandomBases(9, 120);
+    auto reference = MakeReference(bases);
+    struct Case {
+        int from, to, maxIndel;
+        double pNonIndel;
+    } cases[] = {
+        {10, 60, 5, -50.0},     // padded
+        {4, 54, 5, -40.0},      // from below maxInsertion: inner
+        {60, 116, 5, -46.0},    // to within maxDeletion of the end: inner
+        {5, 55, 5, -50.0},      // from equal to maxInsertion: padded
+    };
+    for (const Case& c : cases) {
+        auto read = MakeRead(bases);
+        Scan scan;
+        UseHandMadeTables(scan.detector);
+        EXPECT_EQ(scan.Run(*read, *reference, c.from, c.to, c.maxIndel).pNonIndel, c.pNonIndel)
+            << c.from << ".." << c.to;
+    }
+}
+
+TEST(ScoreIndelShiftTest, FewerThanFiveObservationsOrARangeOutsideTheReadScoreNothing) {
+    const std::string bases = RandomBases(3, 120);
+    auto reference = MakeReference(bases);
+    auto read = MakeRead(bases);
+    for (int k = 1; k <= read->length; ++k)
+        if (k < 50 || k > 53)
+            read->base[k] = 'N';
+    struct Case {
+        int from, to;
+    } cases[] = {{20, 80}, {115, 119}, {60, 60}};
+    for (const Case& c : cases) {
+        Scan scan;
+        scan.call.llr = 1.5;
+        scan.call.pNonIndel = 3.0;
+        scan.call.indelLen = 4;
+        const ReadIndelCall& call = scan.Run(*read, *reference, c.from, c.to, 5);
+        EXPECT_EQ(call.pIndel, -1e20) << c.from;
+        EXPECT_EQ(call.pNonIndel, 0.0);
+        EXPECT_EQ(call.indelLen, 0);
+        EXPECT_EQ(call.downstreamLen, 0);
+        EXPECT_EQ(call.llr, 1.5);
+    }
+    // A bound beyond the reference is the reference's range error.
+    Scan scan;
+    EXPECT_THROW(scan.Run(*read, *reference, 110, 130, 5), std::out_of_range);
+}
+
+}  // namespace
