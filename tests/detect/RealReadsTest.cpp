@@ -178,3 +178,42 @@ TEST(RealReads, AnotherAssemblersAndBaseCallersProject)
 }
 
 }  // namespace
+
+namespace {
+
+// Reads whose PHD file the loader did not read (a name that is no plain file
+// name, a file that is missing) are skipped at rewrite time with a warning;
+// the other reads of the contig are rewritten.
+TEST(GeneratedReads, ReadsWithoutALoadedPhdFileAreSkippedAtRewriteTime)
+{
+    TestSupport::TempDir dir;
+    TestSupport::ProjectGenerator generator(13);
+    TestSupport::ProjectSpec spec;
+    TestSupport::ContigSpec contigSpec;
+    contigSpec.name = "c1";
+    contigSpec.consensus = generator.RandomBases(120);
+    TestSupport::TraceModel clean;
+    clean.minQuality = clean.maxQuality = 40;
+    for (const char* name : {"good", "escape", "missing"})
+        contigSpec.reads.push_back(generator.ReadFromConsensus(contigSpec.consensus, name, 1, 120, false, clean));
+    contigSpec.reads[1].phdFile = "../escape.phd.1";
+    contigSpec.reads[2].writePhd = false;
+    spec.contigs.push_back(contigSpec);
+    TestSupport::ProjectGenerator::Write(spec, dir.Path());
+    TestSupport::WriteFile(dir / "escape.phd.1", "outside the PHD folder\n");  // where "../" leads
+
+    ProjectRun project(dir.Path());
+    std::unique_ptr<Contig> contig = project.Contig("c1");
+    ASSERT_TRUE(contig);
+    PrepareContig(*contig, project.options);
+    ConfigTesting::CaptureErr err;
+    for (Sequence* read : *contig)
+        project.run.UpdatePhdFile(*contig, *read);
+    EXPECT_EQ(err.Text(), "Warning: no PHD file was read for escape - its tags are not written.\n"
+                          "Warning: no PHD file was read for missing - its tags are not written.\n");
+    EXPECT_EQ(TestSupport::ReadFile(dir / "escape.phd.1"), "outside the PHD folder\n");
+    EXPECT_EQ(TestSupport::Entries(dir / "phd_dir"), std::vector<std::string>{"good.phd.1"});
+    EXPECT_EQ(OwnTags(TestSupport::ReadFile(dir / "phd_dir/good.phd.1")), DataNeeded(*AceTesting::ReadNamed(*contig, "good")));
+}
+
+}  // namespace
