@@ -64,11 +64,17 @@ public:
     // ---- Reads: loading and PHD tag rewriting ----
     // Loads the read's bases and quality clip, and its PHD and .poly data.
     void LoadReadData(Contig* contig, Sequence* read);
-    // Writes one PHD tag block from tagType, tagDate and tagComment.
-    void WritePhdTag(std::ostream& out, long first, long last);
-    // Copies a PHD file without the program's own tags.
-    void CopyPhdWithoutOwnTags(std::istream& in, std::ostream& out);
-    // Rewrites the read's PHD file with the program's tags (not without updating).
+    // Writes one PHD tag block over read positions first..last from tagType,
+    // tagDate and tagComment.
+    void WritePhdTag(FileWriter& out, long first, long last);
+    // Copies a PHD file without the program's own tag blocks and END_SEQUENCE
+    // lines (through the shared line buffer); a file without an END_DNA line
+    // is copied whole.
+    void CopyPhdWithoutOwnTags(FileReader& in, FileWriter& out);
+    // Rewrites the read's PHD file with the program's tags; nothing without
+    // updating. A read whose PHD file was never read is skipped with a
+    // warning. The old file is replaced only by a complete new one; on any
+    // failure it stays, the message is printed and an exception is thrown.
     void UpdatePhdFile(Contig& contig, Sequence& read);
 
     // ---- ACE tag write-back ----
@@ -159,7 +165,7 @@ public:
     String navPath;                 // ends in ".nav"
     String indelNavPath;            // ends in ".nav"
     String outputPath;
-    String tempPath;                // every rewritten file passes through it
+    String tempPath;                // the ACE rewrite's temporary file; PHD files get their own beside them
     String tagStyle;                // copy of Options::tagType
 
     // ---- Set by the rc file ----

@@ -33,6 +33,14 @@ void MakeDir(const std::string& path);
 // The names in a folder, hidden ones included, without "." and "..", sorted.
 std::vector<std::string> Entries(const std::string& folder);
 
+// Runs work in a forked child and gives its exit status (work's result), or
+// 128 + the signal number when a signal ended the child. With unprivileged
+// and the tests running as root, the child first takes the user and group
+// "nobody" (65534), so that file permissions bind it as they bind any user.
+int RunInChild(const std::function<int()>& work, bool unprivileged = false);
+// Whether the tests run with root's rights, which no file permission stops.
+bool RunningAsRoot();
+
 // The real-world sample files beside the project, or "" when they are absent.
 // Tests that need them call GTEST_SKIP() when this is empty.
 std::string SharedData();
