@@ -308,17 +308,24 @@ TEST(ContigProcessTest, SnpModeChoosesTheKindsOfSite)
     }
 }
 
+// A random consensus of 400 bases with run from column first on, a C before
+// it and a G after it.
+std::string ConsensusWithRun(std::uint64_t seed, int first, const std::string& run)
+{
+    ProjectGenerator bases(seed);
+    std::string consensus = bases.RandomBases(400);
+    consensus.replace(static_cast<size_t>(first - 1), run.size(), run);
+    consensus[static_cast<size_t>(first - 2)] = 'C';
+    consensus[static_cast<size_t>(first - 1) + run.size()] = 'G';
+    return consensus;
+}
+
 // A run of ten A at columns 200 to 209 is a microsatellite from aligned 199
 // to 209 (the first base after it); S04 is homozygous inside it at 205 and
 // right after it at 210.
 TEST(ContigProcessTest, MicrosatelliteCapsScoresInsideItOnly)
 {
-    ProjectGenerator bases(3);
-    std::string consensus = bases.RandomBases(400);
-    consensus.replace(199, 10, "AAAAAAAAAA");
-    consensus[198] = 'C';
-    consensus[209] = 'G';
-    Planted planted(ProjectGenerator::ConverterTraces(), 7, consensus);
+    Planted planted(ProjectGenerator::ConverterTraces(), 7, ConsensusWithRun(3, 200, "AAAAAAAAAA"));
     for (const char* name : {"S04.f", "S04.r"}) {
         planted.generator.PlantHomozygote(ReadNamed(planted.Contig(), name), 205, 'C');
         planted.generator.PlantHomozygote(ReadNamed(planted.Contig(), name), 210, 'T');
@@ -349,12 +356,7 @@ TEST(ContigProcessTest, MicrosatelliteCapsScoresInsideItOnly)
 // the reads.
 TEST(ContigProcessTest, MicrosatellitesOfTheGivenOrTheRebuiltConsensus)
 {
-    ProjectGenerator bases(5);
-    std::string consensus = bases.RandomBases(400);
-    consensus.replace(299, 10, "AAAAGAAAAA");
-    consensus[298] = 'C';
-    consensus[309] = 'G';
-    Planted planted(ProjectGenerator::ConverterTraces(), 7, consensus);
+    Planted planted(ProjectGenerator::ConverterTraces(), 7, ConsensusWithRun(5, 300, "AAAAGAAAAA"));
     planted.Contig().consensus[303] = 'A';     // the reads all show G there
     AnalysedProject streaming(planted.project, kSamples + std::string("-ms"));
     EXPECT_EQ(streaming.contig->microsatellites.count(299), 1u);
@@ -501,12 +503,7 @@ TEST(ContigProcessTest, ColumnTagSitesInBothPipelines)
 // site, and inside a microsatellite its score is not capped.
 TEST(ContigProcessTest, ColumnTagSitesIgnoreTheRepeatCapAndTheReference)
 {
-    ProjectGenerator bases(3);
-    std::string consensus = bases.RandomBases(400);
-    consensus.replace(324, 10, "AAAAAAAAAA");
-    consensus[323] = 'C';
-    consensus[334] = 'G';
-    Planted planted(ProjectGenerator::ConverterTraces(), 7, consensus);
+    Planted planted(ProjectGenerator::ConverterTraces(), 7, ConsensusWithRun(3, 325, "AAAAAAAAAA"));
     ContigSpec& contig = planted.Contig();
     for (const char* name : {"S04.f", "S04.r"})
         planted.generator.PlantHomozygote(ReadNamed(contig, name), 330, 'C');

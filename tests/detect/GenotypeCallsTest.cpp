@@ -8,22 +8,11 @@
 #include "ScoringReads.h"
 #include "Source.h"
 
+using ScoringTesting::Fill;
 using ScoringTesting::ScoringReads;
 using Tervalion::Column;
 using Tervalion::Sequence;
 using Tervalion::Source;
-
-namespace {
-
-void Fill(Column& column, const std::vector<Sequence*>& reads, unsigned char mask = 3)
-{
-    column.genotypeMask = mask;
-    column.hetOnly = mask == 2;
-    for (Sequence* read : reads)
-        column.Add(read);
-}
-
-}  // namespace
 
 TEST(GenotypeCallsTest, EverySampleGetsItsOwnCallWrittenIntoItsReads)
 {
