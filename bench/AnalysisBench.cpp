@@ -11,12 +11,15 @@
 //   analysis_bench stream DIR
 //       the same, but each read is let go once it is loaded, as the
 //       streaming pipeline (the default) lets its reads go
+//   analysis_bench analyse DIR [streaming|in-memory]
+//       reads the contigs of DIR's ACE file one by one, as the driver does,
+//       and runs the whole contig analysis on each without rewriting any
+//       file, with the streaming pipeline (the default) or the in-memory one
 //   analysis_bench measure COMMAND [ARGS...]
 //       runs COMMAND with its output dropped and prints its wall time and
 //       peak memory
 //
-// The run-loader-bench script drives these steps; further measurements (the
-// whole contig analysis, larger projects) add a step here and a line there.
+// The run-loader-bench and run-analysis-bench scripts drive these steps.
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -48,6 +51,7 @@ int Usage()
     std::cerr << "usage: analysis_bench generate DIR [CONTIGS READS LENGTH]\n"
                  "       analysis_bench load DIR\n"
                  "       analysis_bench stream DIR\n"
+                 "       analysis_bench analyse DIR [streaming|in-memory]\n"
                  "       analysis_bench measure COMMAND [ARGS...]\n";
     return 2;
 }
@@ -106,21 +110,46 @@ std::string AceFileOf(const std::string& folder)
     return found;
 }
 
+// The start-up options, a run context whose folders are the project's and a
+// reader of its ACE file that selects every read.
+struct ProjectRun {
+    Tervalion::Options options;
+    Tervalion::AnalysisRun run;
+    Tervalion::StringTrue selector;
+    std::unique_ptr<Tervalion::AceFileReader> reader;
+
+    // False, after a message, when the project has no ACE file.
+    bool Open(const std::string& folder)
+    {
+        Tervalion::Application::AssignStartUpValues(options);
+        run.options = &options;
+        run.aceFile = AceFileOf(folder);
+        run.phdDir = (folder + "/phd_dir/").c_str();
+        run.polyDir = (folder + "/poly_dir/").c_str();
+        if (run.aceFile.empty()) {
+            std::cerr << "no ACE file in " << folder << "/edit_dir\n";
+            return false;
+        }
+        reader.reset(new Tervalion::AceFileReader(run.aceFile, &options, &run, &selector));
+        return true;
+    }
+};
+
+// One line of results with the process's peak memory so far.
+void Report(const std::string& step, long reads, long bases, double seconds)
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    std::cout << step << ": " << reads << " reads, " << bases << " bases in " << seconds << " s, peak memory "
+              << usage.ru_maxrss / 1024 << " MiB" << std::endl;
+}
+
 int Load(const std::string& folder, bool stream)
 {
-    Tervalion::Options options;
-    Tervalion::Application::AssignStartUpValues(options);
-    Tervalion::AnalysisRun run;
-    run.options = &options;
-    run.aceFile = AceFileOf(folder);
-    run.phdDir = (folder + "/phd_dir/").c_str();
-    run.polyDir = (folder + "/poly_dir/").c_str();
-    if (run.aceFile.empty()) {
-        std::cerr << "no ACE file in " << folder << "/edit_dir\n";
+    ProjectRun project;
+    if (!project.Open(folder))
         return 1;
-    }
-    std::unique_ptr<Tervalion::StringPredicate> selector(new Tervalion::StringTrue);
-    Tervalion::AceFileReader reader(run.aceFile, &options, &run, selector.get());
+    Tervalion::AnalysisRun& run = project.run;
 
     // The readers' messages would only measure the terminal.
     std::cerr.setstate(std::ios::failbit);
@@ -128,8 +157,8 @@ int Load(const std::string& folder, bool stream)
     long reads = 0;
     long bases = 0;
     std::vector<std::unique_ptr<Tervalion::Contig>> contigs;
-    for (const Tervalion::ContigIndexEntry& entry : reader.ReadContigIndex()) {
-        contigs.push_back(reader.ReadContig(entry));
+    for (const Tervalion::ContigIndexEntry& entry : project.reader->ReadContigIndex()) {
+        contigs.push_back(project.reader->ReadContig(entry));
         Tervalion::Contig& contig = *contigs.back();
         if (stream) {
             // Each read leaves the contig and is deleted once loaded.
@@ -151,10 +180,37 @@ int Load(const std::string& folder, bool stream)
     }
     const double seconds = Seconds(start);
     std::cerr.clear();
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    std::cout << (stream ? "stream: " : "load: ") << reads << " reads, " << bases << " bases in " << seconds << " s, peak memory "
-              << usage.ru_maxrss / 1024 << " MiB" << std::endl;
+    Report(stream ? "stream" : "load", reads, bases, seconds);
+    return 0;
+}
+
+// The contigs one at a time, as the driver takes them: read, analysed
+// without updating any file, deleted.
+int Analyse(const std::string& folder, bool streaming)
+{
+    ProjectRun project;
+    if (!project.Open(folder))
+        return 1;
+    project.options.updateFiles = false;
+    project.options.lowMemory = streaming;
+    std::cerr.setstate(std::ios::failbit);
+    const auto start = std::chrono::steady_clock::now();
+    long reads = 0;
+    long bases = 0;
+    long sites = 0;
+    for (const Tervalion::ContigIndexEntry& entry : project.reader->ReadContigIndex()) {
+        std::unique_ptr<Tervalion::Contig> contig = project.reader->ReadContig(entry);
+        contig->Process(project.options);
+        for (Tervalion::Sequence* read : *contig) {
+            ++reads;
+            bases += read->length;
+        }
+        sites += static_cast<long>(contig->snpSites.size());
+    }
+    const double seconds = Seconds(start);
+    std::cerr.clear();
+    Report(streaming ? "analyse, streaming" : "analyse, in memory", reads, bases, seconds);
+    std::cout << "  " << sites << " SNP sites" << std::endl;
     return 0;
 }
 
@@ -204,6 +260,12 @@ int main(int argc, char** argv)
     }
     if ((step == "load" || step == "stream") && argc == 3)
         return Load(argv[2], step == "stream");
+    if (step == "analyse" && (argc == 3 || argc == 4)) {
+        const std::string pipeline = argc == 4 ? argv[3] : "streaming";
+        if (pipeline != "streaming" && pipeline != "in-memory")
+            return Usage();
+        return Analyse(argv[2], pipeline == "streaming");
+    }
     if (step == "measure")
         return Measure(argv + 2);
     return Usage();

@@ -146,6 +146,38 @@ public:
     ContigSpec RandomContig(const std::string& name, int consensusLength, int readCount, int readLength,
                             const TraceModel& model = TraceModel());
 
+    // ---- Samples with planted variants ----
+    // Traces with amplitudes as the converter measures them: the called
+    // channel about 25,000 (spread 35%), the other channels up to 1,500, so
+    // that most bases have a weak second channel; areas 16 times the height;
+    // qualities 30 to 55; peaks moved by up to 2.
+    static TraceModel ConverterTraces();
+    // Traces as the synthetic read generator writes them: every call 60,000,
+    // every other channel 0. Normalisation leaves such reads no evidence.
+    static TraceModel FlatTraces();
+    // A contig over a random consensus of consensusLength bases with a
+    // forward and a reverse read of readLength bases for each of the samples
+    // S01, S02, ...: reads S01.f and S01.r ("-source 1 3" groups them),
+    // both over the same stretch; the stretches are spread evenly from end
+    // to end (all of them the whole consensus when readLength is that long).
+    ContigSpec SampleContig(const std::string& name, int consensusLength, int samples, int readLength,
+                            const TraceModel& model);
+    // The same over a given consensus (padded; reads copy its pads).
+    ContigSpec SampleContig(const std::string& name, const std::string& consensus, int samples, int readLength,
+                            const TraceModel& model);
+    // The trace entry of read's base at the padded consensus column (from 1),
+    // which must hold a base of the read.
+    static TraceBase& TraceAtColumn(ReadSpec& read, int column);
+    // A heterozygote in read at column: the call stays with a peak of 55% of
+    // the model's height, and allele (contig orientation) gets a clean second
+    // peak of 45% at the same place.
+    static void PlantHeterozygote(ReadSpec& read, int column, char allele, const TraceModel& model);
+    // A homozygous difference in read at column: the read's base becomes
+    // allele (its RD bases and its call), its channel takes the call's
+    // height and the other channels drop to noise below 250, so the base has
+    // no second peak.
+    void PlantHomozygote(ReadSpec& read, int column, char allele);
+
     // ---- The files ----
     static std::string AceText(const ProjectSpec& project);
     static std::string PhdText(const ReadSpec& read);

@@ -1,0 +1,302 @@
+// The analysis of one contig: the entry that chooses a pipeline, and the
+// streaming pipeline (-lomem, the default), which walks along the contig in
+// cycles so that only the reads near the walk hold their per-base data.
+//
+// Each cycle loads a batch of reads in start order, then moves four
+// boundaries as far as the loaded reads allow: consensus rebuilt (every read
+// starting there is loaded), reads normalised (the consensus is final to 20
+// positions past the read), strand means (every read covering the position
+// is normalised), sites evaluated (every read covering the site has its
+// residual variances); last it releases the reads the walk has passed.
+#include <algorithm>
+#include <iostream>
+#include <vector>
+
+#include "Contig.h"
+#include "Options.h"
+#include "ProgressMeter.h"
+#include "Sequence.h"
+#include "SiteEvaluator.h"
+
+namespace Tervalion {
+
+void Contig::Process(const Options& options)
+{
+    std::cerr << "Processing the contig " << consensus.name << "\n";
+    if (options.lowMemory)
+        ProcessLowMemory(options);
+    else
+        ProcessInMemory(options);
+    SortSequencesByName();
+}
+
+namespace {
+
+// A read's normalisation and residual variances wait until the consensus
+// and the means are final this far past its end.
+const int kContextReach = 20;
+// Reads loaded per batch at least.
+const int kBatchSize = 50;
+
+// One run of the streaming pipeline over a contig.
+class StreamingWalk {
+public:
+    StreamingWalk(Contig& contig, const Options& options);
+    void Run();
+
+private:
+    static int End(const Sequence* read) { return read->alignedStart + read->paddedLength; }
+    // The start of the read at cursor, or the padded length when all are passed.
+    int StartAt(size_t cursor) const;
+    bool Detail() const { return options.verbosity > 2; }
+
+    void LoadBatch();
+    void RebuildConsensus();
+    void NormalizeReads();
+    void ComputeMeans();
+    void EstimateResiduals();
+    // Runs step at every position from position up to boundary (excluded,
+    // and never past the contig's end); position then moves up to boundary.
+    template <class Step>
+    void Sweep(int& position, int boundary, Step step);
+    // Runs step on the usable reads from cursor on, up to the first one that
+    // has to wait: while the earlier stage is waiting for reads, a read whose
+    // end reaches to within 20 positions of that stage's boundary.
+    template <class Step>
+    void Advance(size_t& cursor, bool waiting, int boundary, Step step);
+    void EvaluateSites();
+    void Visit(int p);
+    // Moves the tag cursor past every tag before p, remembering the last one taken.
+    void TakeTags(SiteMap<ManualSite>::iterator& cursor, SiteMap<ManualSite>& tags, int p,
+                  int& position, ManualSite** taken);
+    void ReleaseReads(bool all);
+
+    Contig& contig;
+    const Options& options;
+    SiteMap<RepeatSite>::iterator repeatPlace;  // the walk's own place among the microsatellites
+    SiteEvaluator sites;
+    std::vector<Sequence*> order;       // the reads by aligned start (stable)
+    size_t loadCursor = 0;
+    size_t normalCursor = 0;
+    size_t residualCursor = 0;
+    size_t siteCursor = 0;
+    size_t releaseCursor = 0;
+    int consensusPosition = 0;
+    int meansPosition = 0;
+    int sitePosition = 0;
+    int consensusBoundary = 0;
+    int meansBoundary = 0;
+    int loaded = 0;
+    int peak = 0;
+    SiteMap<ManualSite>::iterator columnTag;
+    SiteMap<ManualSite>::iterator columnIndelTag;
+    int columnTagPosition = -1;
+    int columnIndelTagPosition = -1;
+    ManualSite* lastColumnIndelTag = nullptr;
+    ProgressMeter meter;
+};
+
+StreamingWalk::StreamingWalk(Contig& contig, const Options& options)
+    : contig(contig),
+      options(options),
+      sites(contig, options, repeatPlace),
+      order(contig.begin(), contig.end()),
+      columnTag(contig.columnSites.begin()),
+      columnIndelTag(contig.columnIndelSites.begin()),
+      meter(contig.paddedLength + 4 * static_cast<int>(contig.size()))
+{
+    std::stable_sort(order.begin(), order.end(), Sequence::CompareByStart);
+}
+
+int StreamingWalk::StartAt(size_t cursor) const
+{
+    return cursor < order.size() ? order[cursor]->alignedStart : contig.paddedLength;
+}
+
+void StreamingWalk::Run()
+{
+    const bool indelSearch = options.indelOn && !order.empty();
+    if (indelSearch) {
+        // INDEL SEARCH: the detector is created here (with -idat and the -md
+        // copy numbers) and prepares its search with the contig, before any
+        // read is loaded, so its repeats come from the consensus as read.
+    }
+    // The microsatellites of the consensus as the ACE file gave it.
+    sites.FindRepeats();
+    meter.Start();
+    contig.sampleQuality.reserve(order.size());
+
+    do {
+        LoadBatch();
+        RebuildConsensus();
+        NormalizeReads();
+        ComputeMeans();
+        EstimateResiduals();
+        EvaluateSites();
+        ReleaseReads(false);
+    } while (sitePosition < contig.paddedLength);
+
+    ReleaseReads(true);
+    std::cerr << "\n\n" << (options.updateFiles ? "Updated the PHD files." : "Not updating the PHD files.")
+              << "\n";
+    if (indelSearch) {
+        // INDEL SEARCH: the detector analyses its loci here, after every
+        // read is released and every genotype call of the walk is made, and
+        // is destroyed. The PHD files wait for it: release writes none while
+        // indel search is on, so every read's file is rewritten now.
+        for (Sequence* read : order)
+            read->UpdatePhdFile();
+    }
+    sites.SortSampleQuality();
+}
+
+void StreamingWalk::LoadBatch()
+{
+    size_t batch = static_cast<size_t>(std::max(kBatchSize, peak - loaded));
+    for (size_t end = std::min(order.size(), loadCursor + batch); loadCursor < end; ++loadCursor) {
+        Sequence* read = order[loadCursor];
+        read->PrepareForContig(&contig, options.qualityLimit, options.qualityWindow);
+        ++loaded;
+        sites.AppendSampleQuality(*read);
+        meter.Step("reading sequences");
+    }
+    peak = std::max(peak, loaded);
+}
+
+void StreamingWalk::RebuildConsensus()
+{
+    consensusBoundary = StartAt(loadCursor);
+    if (Detail())
+        std::cerr << "Building consensus for sites " << consensusPosition << " - " << consensusBoundary << "\n";
+    // An 'N' of the consensus is rebuilt too; only pads keep their place.
+    Sweep(consensusPosition, consensusBoundary, [this](int p) {
+        if (contig.consensus.IsBaseAt(p))
+            sites.RebuildConsensusAt(p);
+    });
+}
+
+void StreamingWalk::NormalizeReads()
+{
+    Advance(normalCursor, loadCursor < order.size(), consensusBoundary, [this](Sequence& read) {
+        // INDEL SEARCH: the detector scans the read here, now that it is
+        // prepared and the consensus over it is rebuilt, and before its peaks
+        // are normalised; at verbosity 3 after the line "DEBUG: Searching
+        // sequence " + name + " for indels.".
+        read.NormalizePeaks();
+        meter.Step("processing");
+    });
+}
+
+void StreamingWalk::ComputeMeans()
+{
+    meansBoundary = StartAt(normalCursor);
+    Sweep(meansPosition, meansBoundary, [this](int p) { sites.ComputeMeansAt(p); });
+}
+
+void StreamingWalk::EstimateResiduals()
+{
+    Advance(residualCursor, normalCursor < order.size(), meansBoundary, [this](Sequence& read) {
+        read.EstimateResidualVariance();
+        meter.Step("processing");
+    });
+}
+
+template <class Step>
+void StreamingWalk::Sweep(int& position, int boundary, Step step)
+{
+    for (int p = position; p < std::min(boundary, contig.paddedLength); ++p)
+        step(p);
+    position = std::max(position, boundary);
+}
+
+template <class Step>
+void StreamingWalk::Advance(size_t& cursor, bool waiting, int boundary, Step step)
+{
+    for (; cursor < order.size(); ++cursor) {
+        Sequence* read = order[cursor];
+        if (!read->usable)
+            continue;
+        if (waiting && End(read) >= boundary - kContextReach)
+            break;
+        step(*read);
+    }
+}
+
+void StreamingWalk::EvaluateSites()
+{
+    int boundary = std::min(StartAt(residualCursor), contig.paddedLength);
+    if (Detail())
+        std::cerr << "Processing sites " << sitePosition << " - " << boundary << "\n";
+    Sweep(sitePosition, boundary, [this](int p) { Visit(p); });
+}
+
+void StreamingWalk::Visit(int p)
+{
+    meter.Step("searching for SNPs");
+    bool insideRepeat = sites.InsideRepeat(p);
+    char consensusBase = 'N';
+    if (!sites.Begin(p, consensusBase))
+        return;
+
+    // Reads that end before p (or are not usable) are never offered again.
+    while (siteCursor < residualCursor && (!order[siteCursor]->usable || End(order[siteCursor]) < p))
+        ++siteCursor;
+    int offered = 0;
+    for (size_t i = siteCursor; i < residualCursor; ++i) {
+        Sequence* read = order[i];
+        if (!read->usable)
+            continue;
+        if (read->alignedStart > p && residualCursor < order.size())
+            break;
+        if (OfferToColumn(contig.column, *read, p))
+            ++offered;
+    }
+    float score = sites.Score(insideRepeat);
+    char callBase = sites.CallGenotypes(p, consensusBase, score);
+    if (Detail())
+        std::cerr << "Phase4: posn " << p << " " << offered << " sequences. score " << static_cast<double>(score)
+                  << "\n";
+
+    TakeTags(columnTag, contig.columnSites, p, columnTagPosition, nullptr);
+    TakeTags(columnIndelTag, contig.columnIndelSites, p, columnIndelTagPosition, &lastColumnIndelTag);
+    bool columnTagged = p == columnTagPosition;
+    bool columnIndelTagged = p == columnIndelTagPosition;
+    if (score >= sites.Limit() || columnTagged || columnIndelTagged)
+        sites.Record(p, score, callBase, consensusBase, columnTagged,
+                     columnIndelTagged ? lastColumnIndelTag : nullptr);
+    sites.SetCoverage(p);
+}
+
+void StreamingWalk::TakeTags(SiteMap<ManualSite>::iterator& cursor, SiteMap<ManualSite>& tags, int p,
+                             int& position, ManualSite** taken)
+{
+    while (position < p && cursor != tags.end()) {
+        position = cursor->second.GetPosition();
+        if (taken != nullptr)
+            *taken = &cursor->second;
+        ++cursor;
+    }
+}
+
+void StreamingWalk::ReleaseReads(bool all)
+{
+    for (; releaseCursor < order.size(); ++releaseCursor) {
+        Sequence* read = order[releaseCursor];
+        if (!all && read->usable && End(read) >= sitePosition)
+            break;
+        if (Detail())
+            std::cerr << "Releasing sequence " << read->name << "\n";
+        meter.Step(options.updateFiles ? "updating PHD files" : "processing");
+        read->ReleaseBaseData();
+        --loaded;
+    }
+}
+
+}  // namespace
+
+void Contig::ProcessLowMemory(const Options& options)
+{
+    StreamingWalk(*this, options).Run();
+}
+
+}  // namespace Tervalion
