@@ -10,30 +10,30 @@
 #include "AnalysisRun.h"
 #include "Contig.h"
 #include "ContigView.h"
+#include "ReplacementStream.h"
 #include "ReportFields.h"
 
 namespace Tervalion {
 
 namespace {
 
-// Opens the file (created, or truncated when it exists) and writes the title
-// line with the run's start time; failureText and the path form the error.
-void OpenWithTitle(std::ofstream& stream, const String& path, const DateTime& startTime,
+// Begins the file's replacement, which leaves an earlier file in place until
+// the close, and writes the title line with the run's start time;
+// failureText and the path form the error.
+void OpenWithTitle(ReplacementStream& stream, const String& path, const DateTime& startTime,
                    const std::string& failureText)
 {
-    stream.open(path.data, std::ios::out | std::ios::trunc);
-    if (!stream.is_open())
+    if (!stream.Begin(path))
         throw std::runtime_error(failureText);
     stream << "TITLE: TERVALION  " << startTime.Format("%M/%D/%y %h:%m:%s") << '\n';
 }
 
-// Closes the file; a byte that failed to reach it, now or earlier, is an
-// error naming the file.
-void CloseChecked(std::ofstream& stream, const char* what, const String& path)
+// Closes the file and puts it in place; a byte that failed to reach it, now
+// or earlier, or a failed close or rename is an error naming the file, and
+// the earlier file stays.
+void CloseChecked(ReplacementStream& stream, const char* what, const String& path)
 {
-    if (stream.is_open())
-        stream.close();
-    if (stream.fail())
+    if (!stream.Commit())
         ThrowWriteFailure(what, path.data);
 }
 

@@ -5,11 +5,11 @@
 // out whether the report was written.
 #pragma once
 
-#include <fstream>
 #include <ostream>
 #include <string>
 
 #include "AnalysisRun.h"
+#include "ReplacementStream.h"
 #include "ReportFields.h"
 
 namespace Tervalion {
@@ -39,11 +39,13 @@ public:
     virtual void WriteFooter() = 0;
 
     // ---- Finishing ----
-    // Flushes the report and closes it when it is a file (standard output
-    // stays open). When any byte of the report failed to reach it, now or
-    // earlier, prints "ERROR: could not write the report file " and the path
-    // (or "ERROR: could not write the report to standard output") and throws
-    // the integer 1, so that the run ends with status 1.
+    // Flushes the report; a report file (a ReplacementStream) is closed and
+    // put in place of an earlier one, standard output stays open. When any
+    // byte of the report failed to reach it, now or earlier, or the file
+    // could not be put in place, prints "ERROR: could not write the report
+    // file " and the path (or "ERROR: could not write the report to standard
+    // output") and throws the integer 1, so that the run ends with status 1;
+    // an earlier report file then stays as it was.
     void Close();
 
 protected:
@@ -58,15 +60,15 @@ OutFile<charT, traits>::~OutFile() = default;
 template <class charT, class traits>
 void OutFile<charT, traits>::Close()
 {
-    report->flush();
-    auto* file = dynamic_cast<std::basic_ofstream<charT, traits>*>(report);
-    if (file != nullptr && file->is_open())
-        file->close();
-    if (!report->fail())
+    auto* file = dynamic_cast<ReplacementStream*>(report);
+    if (file != nullptr) {
+        if (!file->Commit())
+            ThrowWriteFailure("the report file ", run->outputPath.data);
         return;
-    if (file != nullptr)
-        ThrowWriteFailure("the report file ", run->outputPath.data);
-    ThrowWriteFailure("the report to standard output", "");
+    }
+    report->flush();
+    if (report->fail())
+        ThrowWriteFailure("the report to standard output", "");
 }
 
 }  // namespace Tervalion

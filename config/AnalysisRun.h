@@ -21,6 +21,7 @@
 #include "FileWriter.h"
 #include "Options.h"
 #include "ProgressMeter.h"
+#include "ReplacementStream.h"
 #include "String.h"
 #include "StringScanner.h"
 
@@ -63,11 +64,17 @@ public:
     // ---- Reads: loading and PHD tag rewriting ----
     // Loads the read's bases and quality clip, and its PHD and .poly data.
     void LoadReadData(Contig* contig, Sequence* read);
-    // Writes one PHD tag block from tagType, tagDate and tagComment.
-    void WritePhdTag(std::ostream& out, long first, long last);
-    // Copies a PHD file without the program's own tags.
-    void CopyPhdWithoutOwnTags(std::istream& in, std::ostream& out);
-    // Rewrites the read's PHD file with the program's tags (not without updating).
+    // Writes one PHD tag block over read positions first..last from tagType,
+    // tagDate and tagComment.
+    void WritePhdTag(FileWriter& out, long first, long last);
+    // Copies a PHD file without the program's own tag blocks and END_SEQUENCE
+    // lines (through the shared line buffer); a file without an END_DNA line
+    // is copied whole.
+    void CopyPhdWithoutOwnTags(FileReader& in, FileWriter& out);
+    // Rewrites the read's PHD file with the program's tags; nothing without
+    // updating. A read whose PHD file was never read is skipped with a
+    // warning. The old file is replaced only by a complete new one; on any
+    // failure it stays, the message is printed and an exception is thrown.
     void UpdatePhdFile(Contig& contig, Sequence& read);
 
     // ---- ACE tag write-back ----
@@ -79,7 +86,8 @@ public:
     // ---- Navigation files; each does nothing unless its file is switched on
     //      (-nav for the SNP file at navPath, -inav for the indel file at
     //      indelNavPath) ----
-    // Creates or truncates the file and writes its title line with the start
+    // Begins the file's replacement (a temporary file beside it; an earlier
+    // file stays until the close) and writes its title line with the start
     // time; a file that cannot be opened throws std::runtime_error ("Cannot
     // open nav file PATH for writing", "unable to open indel navigator file
     // PATH").
@@ -89,10 +97,12 @@ public:
     // the contig, then a flush; nothing for a contig without reads.
     void WriteNavRegions(Contig& contig);
     void WriteIndelNavRegions(Contig& contig);
-    // Closes the file. When any byte failed to reach it, now or earlier,
-    // prints "ERROR: could not write the nav file PATH" (or "... the indel
-    // navigator file PATH") and throws the integer 1; CloseIndelNavFile
-    // prints "Indel navigator file written to PATH" only after a good close.
+    // Closes the file and puts it in place of any earlier one. When any byte
+    // failed to reach it, now or earlier, or it could not be put in place,
+    // the earlier file stays, it prints "ERROR: could not write the nav file
+    // PATH" (or "... the indel navigator file PATH") and throws the integer 1;
+    // CloseIndelNavFile prints "Indel navigator file written to PATH" only
+    // after a good close.
     void CloseNavFile();
     void CloseIndelNavFile();
 
@@ -123,12 +133,14 @@ private:
 
 public:
     // ---- Outputs ----
-    std::ofstream reportFile;       // open when the report goes to a file
+    // Open when the report goes to a file; the report takes the place of an
+    // earlier one only when OutFile::Close commits it.
+    ReplacementStream reportFile;
     // reportFile or standard output, not owned; stays null for -clear with
     // the report going to a file, since tag clearing writes no report.
     std::ostream* report;
-    std::ofstream navStream;
-    std::ofstream indelNavStream;
+    ReplacementStream navStream;
+    ReplacementStream indelNavStream;
 
     // ---- Reused for file after file ----
     FileReader reader;              // 131072-byte blocks
@@ -153,7 +165,7 @@ public:
     String navPath;                 // ends in ".nav"
     String indelNavPath;            // ends in ".nav"
     String outputPath;
-    String tempPath;                // every rewritten file passes through it
+    String tempPath;                // the ACE rewrite's temporary file; PHD files get their own beside them
     String tagStyle;                // copy of Options::tagType
 
     // ---- Set by the rc file ----

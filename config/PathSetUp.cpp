@@ -128,11 +128,10 @@ String AnalysisRun::ResolveOutputName(const std::string& name, const char* missi
 
 void AnalysisRun::OpenReport()
 {
-    reportFile.open(outputPath.data, std::ios::out | std::ios::trunc);
-    if (!reportFile.is_open()) {
-        reportFile.close();
+    // The report goes to a temporary file beside its path; an earlier report
+    // stays in place until the finished report is committed.
+    if (!reportFile.Begin(outputPath))
         throw std::runtime_error(std::string("cannot open `") + outputPath.data + "' for writing");
-    }
     std::cerr << "Writing output to file " << outputPath << "\n" << '\n';
     report = &reportFile;
 }

@@ -73,14 +73,19 @@ float Source::EstimateFrequency()
         float het = 0.0f;
         float hom = 0.0f;
         read->GetSiteScores(het, hom);
+        // The candidate allele is looked up once per read, when a maximum needs it.
+        char candidate = '\0';
+        bool looked = false;
         if (hom > maxHom[strand]) {
             maxHom[strand] = hom;
-            homBase[strand] = read->GetVariantBase();
+            candidate = read->GetVariantBase();
+            looked = true;
+            homBase[strand] = candidate;
         }
         homRunning[strand] = Combine(homRunning[strand], hom);
         if (het > maxHet[strand]) {
             maxHet[strand] = het;
-            hetBase[strand] = read->GetVariantBase();
+            hetBase[strand] = looked ? candidate : read->GetVariantBase();
         }
         hetRunning[strand] = Combine(hetRunning[strand], het);
     }

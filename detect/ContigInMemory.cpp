@@ -4,6 +4,8 @@
 // positions that the walk did not record.
 #include <algorithm>
 #include <iostream>
+#include <set>
+#include <vector>
 
 #include "Contig.h"
 #include "IndelDetector.h"
@@ -16,18 +18,59 @@ namespace Tervalion {
 
 namespace {
 
+// The usable reads whose extent covers the walk's position, in the contig's
+// list order. A read that does not reach the position has no base there, so
+// the walk need not ask every read of the contig at every position.
+class CoveringReads {
+public:
+    explicit CoveringReads(Contig& contig)
+    {
+        for (Sequence* read : contig) {
+            if (read->usable)
+                reads.push_back(read);
+        }
+        for (size_t i = 0; i < reads.size(); ++i)
+            byStart.push_back(i);
+        byEnd = byStart;
+        std::stable_sort(byStart.begin(), byStart.end(),
+                         [this](size_t a, size_t b) { return reads[a]->alignedStart < reads[b]->alignedStart; });
+        std::stable_sort(byEnd.begin(), byEnd.end(), [this](size_t a, size_t b) { return End(a) < End(b); });
+    }
+
+    // The reads covering p, which only increases, in list order.
+    const std::vector<Sequence*>& At(int p)
+    {
+        for (; nextStart < byStart.size() && reads[byStart[nextStart]]->alignedStart <= p; ++nextStart)
+            covering.insert(byStart[nextStart]);
+        for (; nextEnd < byEnd.size() && End(byEnd[nextEnd]) <= p; ++nextEnd)
+            covering.erase(byEnd[nextEnd]);
+        offered.clear();
+        for (size_t i : covering)
+            offered.push_back(reads[i]);
+        return offered;
+    }
+
+private:
+    int End(size_t i) const { return reads[i]->alignedStart + reads[i]->paddedLength; }
+
+    std::vector<Sequence*> reads;       // the usable reads in list order
+    std::vector<size_t> byStart;        // their indices by aligned start
+    std::vector<size_t> byEnd;          // and by end
+    size_t nextStart = 0;
+    size_t nextEnd = 0;
+    std::set<size_t> covering;
+    std::vector<Sequence*> offered;     // the last answer
+};
+
 // The site walk at p: only a position whose score reaches the limit (or,
 // with -refcomp, whose inverted score does) gets genotype calls and a site.
-void WalkSite(Contig& contig, SiteEvaluator& sites, RepeatCursor& repeats, int p)
+void WalkSite(Contig& contig, SiteEvaluator& sites, CoveringReads& reads, int p)
 {
-    bool insideRepeat = sites.MicrosatelliteMode() == 2 && repeats.Inside(p);
+    bool insideRepeat = sites.InsideRepeat(p);
     char consensusBase = 'N';
-    SiteEvaluator::Eligibility eligibility = sites.Begin(p, consensusBase);
-    if (eligibility == SiteEvaluator::Eligibility::NoCalledBase)
-        sites.SetCoverage(p);
-    if (eligibility != SiteEvaluator::Eligibility::Eligible)
+    if (!sites.Begin(p, consensusBase))
         return;
-    for (Sequence* read : contig)
+    for (Sequence* read : reads.At(p))
         OfferToColumn(contig.column, *read, p);
     float score = sites.Score(insideRepeat);
     if (score >= sites.Limit()) {
@@ -48,7 +91,8 @@ void WalkSite(Contig& contig, SiteEvaluator& sites, RepeatCursor& repeats, int p
 void Contig::ProcessInMemory(const Options& options)
 {
     ProgressMeter meter(100);
-    SiteEvaluator sites(*this, options);
+    // The walk keeps its place among the microsatellites in the map's own cursor.
+    SiteEvaluator sites(*this, options, microsatellites.cursor);
     indelOn = options.indelOn;
 
     meter.SetTotal(3 * static_cast<int>(size()));
@@ -81,14 +125,14 @@ void Contig::ProcessInMemory(const Options& options)
     }
     // The microsatellites of the rebuilt consensus.
     sites.FindRepeats();
-    RepeatCursor repeats(microsatellites, microsatellites.cursor);
 
     std::cerr << "Searching for SNPs\n";
     meter.SetTotal(paddedLength);
     meter.Start();
+    CoveringReads reads(*this);
     for (int p = 0; p < paddedLength; ++p) {
         meter.Step();
-        WalkSite(*this, sites, repeats, p);
+        WalkSite(*this, sites, reads, p);
     }
     AddColumnTagSites();
     sites.SortSampleQuality();

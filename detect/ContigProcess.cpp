@@ -57,6 +57,15 @@ private:
     void NormalizeReads();
     void ComputeMeans();
     void EstimateResiduals();
+    // Runs step at every position from position up to boundary (excluded,
+    // and never past the contig's end); position then moves up to boundary.
+    template <class Step>
+    void Sweep(int& position, int boundary, Step step);
+    // Runs step on the usable reads from cursor on, up to the first one that
+    // has to wait: while the earlier stage is waiting for reads, a read whose
+    // end reaches to within 20 positions of that stage's boundary.
+    template <class Step>
+    void Advance(size_t& cursor, bool waiting, int boundary, Step step);
     void EvaluateSites();
     void Visit(int p);
     // Moves the tag cursor past every tag before p, remembering the last one taken.
@@ -66,6 +75,7 @@ private:
 
     Contig& contig;
     const Options& options;
+    SiteMap<RepeatSite>::iterator repeatPlace;  // the walk's own place among the microsatellites
     SiteEvaluator sites;
     std::vector<Sequence*> order;       // the reads by aligned start (stable)
     size_t loadCursor = 0;
@@ -85,8 +95,6 @@ private:
     int columnTagPosition = -1;
     int columnIndelTagPosition = -1;
     ManualSite* lastColumnIndelTag = nullptr;
-    SiteMap<RepeatSite>::iterator repeatPlace;
-    RepeatCursor repeats;
     ProgressMeter meter;
     // With -indel, for this run only: scans each read before its peaks are
     // normalised and analyses the loci after the walk.
@@ -96,11 +104,10 @@ private:
 StreamingWalk::StreamingWalk(Contig& contig, const Options& options)
     : contig(contig),
       options(options),
-      sites(contig, options),
+      sites(contig, options, repeatPlace),
       order(contig.begin(), contig.end()),
       columnTag(contig.columnSites.begin()),
       columnIndelTag(contig.columnIndelSites.begin()),
-      repeats(contig.microsatellites, repeatPlace),
       meter(contig.paddedLength + 4 * static_cast<int>(contig.size()))
 {
     std::stable_sort(order.begin(), order.end(), Sequence::CompareByStart);
@@ -121,7 +128,6 @@ void StreamingWalk::Run()
     }
     // The microsatellites of the consensus as the ACE file gave it.
     sites.FindRepeats();
-    repeats.Start();
     meter.Start();
     contig.sampleQuality.reserve(order.size());
 
@@ -169,51 +175,59 @@ void StreamingWalk::RebuildConsensus()
     if (Detail())
         std::cerr << "Building consensus for sites " << consensusPosition << " - " << consensusBoundary << "\n";
     // An 'N' of the consensus is rebuilt too; only pads keep their place.
-    for (int p = consensusPosition; p < std::min(consensusBoundary, contig.paddedLength); ++p) {
+    Sweep(consensusPosition, consensusBoundary, [this](int p) {
         if (contig.consensus.IsBaseAt(p))
             sites.RebuildConsensusAt(p);
-    }
-    consensusPosition = std::max(consensusPosition, consensusBoundary);
+    });
 }
 
 void StreamingWalk::NormalizeReads()
 {
-    for (; normalCursor < order.size(); ++normalCursor) {
-        Sequence* read = order[normalCursor];
-        if (!read->usable)
-            continue;
-        if (loadCursor < order.size() && End(read) >= consensusBoundary - kContextReach)
-            break;
+    Advance(normalCursor, loadCursor < order.size(), consensusBoundary, [this](Sequence& read) {
         // Now that the read is prepared and the consensus over it rebuilt,
         // and before its peaks are normalised.
         if (indels) {
             if (Detail())
-                std::cerr << "DEBUG: Searching sequence " << read->name << " for indels.\n";
-            indels->ScanRead(contig, *read, *contig.active);
+                std::cerr << "DEBUG: Searching sequence " << read.name << " for indels.\n";
+            indels->ScanRead(contig, read, *contig.active);
         }
-        read->NormalizePeaks();
+        read.NormalizePeaks();
         meter.Step("processing");
-    }
+    });
 }
 
 void StreamingWalk::ComputeMeans()
 {
     meansBoundary = StartAt(normalCursor);
-    for (int p = meansPosition; p < std::min(meansBoundary, contig.paddedLength); ++p)
-        sites.ComputeMeansAt(p);
-    meansPosition = std::max(meansPosition, meansBoundary);
+    Sweep(meansPosition, meansBoundary, [this](int p) { sites.ComputeMeansAt(p); });
 }
 
 void StreamingWalk::EstimateResiduals()
 {
-    for (; residualCursor < order.size(); ++residualCursor) {
-        Sequence* read = order[residualCursor];
+    Advance(residualCursor, normalCursor < order.size(), meansBoundary, [this](Sequence& read) {
+        read.EstimateResidualVariance();
+        meter.Step("processing");
+    });
+}
+
+template <class Step>
+void StreamingWalk::Sweep(int& position, int boundary, Step step)
+{
+    for (int p = position; p < std::min(boundary, contig.paddedLength); ++p)
+        step(p);
+    position = std::max(position, boundary);
+}
+
+template <class Step>
+void StreamingWalk::Advance(size_t& cursor, bool waiting, int boundary, Step step)
+{
+    for (; cursor < order.size(); ++cursor) {
+        Sequence* read = order[cursor];
         if (!read->usable)
             continue;
-        if (normalCursor < order.size() && End(read) >= meansBoundary - kContextReach)
+        if (waiting && End(read) >= boundary - kContextReach)
             break;
-        read->EstimateResidualVariance();
-        meter.Step("processing");
+        step(*read);
     }
 }
 
@@ -222,20 +236,15 @@ void StreamingWalk::EvaluateSites()
     int boundary = std::min(StartAt(residualCursor), contig.paddedLength);
     if (Detail())
         std::cerr << "Processing sites " << sitePosition << " - " << boundary << "\n";
-    for (int p = sitePosition; p < boundary; ++p)
-        Visit(p);
-    sitePosition = std::max(sitePosition, boundary);
+    Sweep(sitePosition, boundary, [this](int p) { Visit(p); });
 }
 
 void StreamingWalk::Visit(int p)
 {
     meter.Step("searching for SNPs");
-    bool insideRepeat = sites.MicrosatelliteMode() == 2 && repeats.Inside(p);
+    bool insideRepeat = sites.InsideRepeat(p);
     char consensusBase = 'N';
-    SiteEvaluator::Eligibility eligibility = sites.Begin(p, consensusBase);
-    if (eligibility == SiteEvaluator::Eligibility::NoCalledBase)
-        sites.SetCoverage(p);
-    if (eligibility != SiteEvaluator::Eligibility::Eligible)
+    if (!sites.Begin(p, consensusBase))
         return;
 
     // Reads that end before p (or are not usable) are never offered again.

@@ -52,12 +52,13 @@ bool RepeatCursor::Inside(int p)
 
 // ---- Set-up ----
 
-SiteEvaluator::SiteEvaluator(Contig& contig, const Options& options)
+SiteEvaluator::SiteEvaluator(Contig& contig, const Options& options, SiteMap<RepeatSite>::iterator& repeatCursor)
     : contig(contig),
       limit(static_cast<float>(static_cast<double>(options.scoreLimit) / 100.0)),
       referenceMode(options.refMode != 0 && contig.reference.length > 0),
       referenceComplement(referenceMode && options.refMode == 2),
-      msMode(options.msMode)
+      msMode(options.msMode),
+      repeats(contig.microsatellites, repeatCursor)
 {
     contig.sourceIdLength = options.sourceIdLength;
     contig.sourceIdStart = options.sourceIdStart;
@@ -108,20 +109,21 @@ void SiteEvaluator::FindRepeats()
         return;
     contig.microsatellites.clear();
     FindMicrosatellites(contig.consensus, contig.microsatellites);
+    repeats.Start();
 }
 
 // ---- One position ----
 
-SiteEvaluator::Eligibility SiteEvaluator::Begin(int p, char& consensusBase)
+bool SiteEvaluator::Begin(int p, char& consensusBase)
 {
     contig.column.DeleteAll();
     TextSequence& consensus = contig.consensus;
-    if (!consensus.HasCalledBaseAt(p))
-        return Eligibility::NoCalledBase;
+    if (!consensus.HasCalledBaseAt(p)) {
+        SetCoverage(p);
+        return false;
+    }
     consensusBase = consensus.bases[consensus.current];
-    if (referenceMode && !contig.reference.IsBaseAt(p))
-        return Eligibility::NoReferenceBase;
-    return Eligibility::Eligible;
+    return !referenceMode || contig.reference.IsBaseAt(p);
 }
 
 float SiteEvaluator::Score(bool insideRepeat)

@@ -43,24 +43,17 @@ private:
 
 class SiteEvaluator {
 public:
-    // What a position offers the evaluation.
-    enum class Eligibility {
-        NoCalledBase,           // the consensus holds a pad or an 'N': coverage 0
-        NoReferenceBase,        // reference mode and the reference has no base: coverage untouched
-        Eligible,
-    };
-
     // The common set-up: copies the -source, -indel length and -iscore
     // settings into the contig; decides reference mode (a mode is asked for
     // and the contig has a reference read) and points Contig::active at the
     // reference in it; configures the column; sizes the base counts and the
     // strand statistics to the padded length, all zero; the score limit is
-    // the -score setting over 100.
-    SiteEvaluator(Contig& contig, const Options& options);
+    // the -score setting over 100. The walk keeps its place among the
+    // microsatellites in repeatCursor.
+    SiteEvaluator(Contig& contig, const Options& options, SiteMap<RepeatSite>::iterator& repeatCursor);
 
     float Limit() const { return limit; }
     bool ReferenceMode() const { return referenceMode; }
-    int MicrosatelliteMode() const { return msMode; }
 
     // ---- Consensus and means ----
     // The base at p (which must hold a base, not a pad) becomes the arg-max
@@ -70,13 +63,17 @@ public:
     // values becomes their sum over their count.
     void ComputeMeansAt(int p);
     // With -ms: the microsatellites of the consensus as it stands now, in
-    // place of any found before.
+    // place of any found before; the repeat cursor starts at the first.
     void FindRepeats();
+    // With -ms X, whether p lies inside a microsatellite; p only increases.
+    bool InsideRepeat(int p) { return msMode == 2 && repeats.Inside(p); }
 
     // ---- One position ----
-    // Empties the column and tests p; consensusBase receives the consensus
-    // base at p when the position is eligible.
-    Eligibility Begin(int p, char& consensusBase);
+    // Empties the column and tells whether p is evaluated: the consensus
+    // holds a called base there (consensusBase receives it; otherwise the
+    // coverage at p becomes 0) and, in reference mode, the reference holds a
+    // base (otherwise the coverage is left alone).
+    bool Begin(int p, char& consensusBase);
     // The column score, lowered to the limit inside a repeat with -ms X.
     float Score(bool insideRepeat);
     // Whether the reference-complement inversion applies: -refcomp is in
@@ -107,6 +104,7 @@ private:
     bool referenceMode;
     bool referenceComplement;
     int msMode;
+    RepeatCursor repeats;
 };
 
 }  // namespace Tervalion

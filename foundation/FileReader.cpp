@@ -56,6 +56,13 @@ bool FileReader::Open(const String& path)
 
 bool FileReader::Open(const char* path)
 {
+    return OpenAt(path, 0);
+}
+
+bool FileReader::OpenAt(const char* path, long long position)
+{
+    if (position < 0)
+        return false;
     lineNo = 0;
     // A flag left by an earlier failure must not make this attempt fail.
     stream.clear();
@@ -65,7 +72,17 @@ bool FileReader::Open(const char* path)
         return false;
     }
     readError = false;
-    LoadBlock(0);
+    // Readers that return to a place far into a file read only its block.
+    const long long first = bufferSize > 0 ? position / bufferSize : 0;
+    if (first != 0) {
+        stream.seekg(static_cast<std::streamoff>(first * bufferSize), std::ios::beg);
+        if (stream.fail() || stream.bad()) {
+            Close();
+            return false;
+        }
+    }
+    LoadBlock(first);
+    current = buffer + (bufferSize > 0 ? position % bufferSize : 0);
     return true;
 }
 
@@ -150,7 +167,7 @@ bool FileReader::MoveTo(long long pos)
     return true;
 }
 
-bool FileReader::Seek(int pos)
+bool FileReader::Seek(long long pos)
 {
     return MoveTo(pos);
 }

@@ -49,6 +49,10 @@ public:
     // file and its buffered position then stay).
     [[nodiscard]] bool Open(const String& path);
     [[nodiscard]] bool Open(const char* path);
+    // The same, but the reader starts at byte position: only the block that
+    // holds it is loaded. False also for a negative position or a failed
+    // seek (the file is then closed again).
+    [[nodiscard]] bool OpenAt(const char* path, long long position);
     // Closes the file; nothing when none is open.
     void Close();
     // True when the file system reports an entry of any kind at path.
@@ -61,7 +65,7 @@ public:
     // The next read starts at byte pos, loading its block unless it is the
     // buffered one; false for pos < 0 or a failed seek. A position at or
     // past the end of the file is accepted; reads there find nothing.
-    [[nodiscard]] bool Seek(int pos);
+    [[nodiscard]] bool Seek(long long pos);
     long long Tell() const;             // byte offset of the next unread byte
     int GetLineNumber() const;          // newlines consumed by text reads since Open
     bool AtEnd() const;                 // the last block is buffered and no unread byte is left

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "TemporaryFiles.h"
 
@@ -18,6 +19,8 @@ namespace {
 
 // Attempts at a fresh hidden name before giving up.
 constexpr int kNameAttempts = 100;
+// Bytes read at a time when a backup has to be a copy.
+constexpr int kCopyBlock = 65536;
 
 // A hidden name beside path, in the same folder so that a rename stays inside
 // one file system: ".tmp" and six characters drawn afresh on every call. The
@@ -88,8 +91,10 @@ bool ReplacementFile::Begin(const String& path)
 bool ReplacementFile::CreateTemporary()
 {
     TemporaryFiles::SignalHold hold;
-    const bool created =
-        WithHiddenName(target, temporary, [this](const String& name) { return OpenExclusive(name); });
+    const bool created = WithHiddenName(target, temporary, [this](const String& name) {
+        attempted = name;
+        return OpenExclusive(name);
+    });
     if (created)
         temporaryTicket = TemporaryFiles::Note(temporary.data);
     return created;
@@ -243,6 +248,81 @@ void ReplacementFile::ForgetKept()
     kept.Clear();
     keptNothing = false;
     keptByLink = false;
+}
+
+ReplacementFile::BackupOutcome ReplacementFile::CommitWithBackup(bool keepBackup)
+{
+    if (!Finish())
+        return BackupOutcome::kNotWritten;
+    struct stat old;
+    const bool hasOld = stat(target.data, &old) == 0 && S_ISREG(old.st_mode);
+    // Only the permission bits: a set-user or set-group bit would lend the
+    // owner's rights to a file the program wrote.
+    const unsigned int mode = hasOld ? old.st_mode & 0777 : 0;
+    if (hasOld && chmod(temporary.data, mode) != 0) {
+        Discard();
+        return BackupOutcome::kNotWritten;
+    }
+    const String backup = BackupPath();
+    if (keepBackup && hasOld && !KeepBackup(backup, mode)) {
+        Discard();
+        return BackupOutcome::kNoBackup;
+    }
+    if (!Commit())
+        return BackupOutcome::kNotRenamed;
+    // A name too long for a backup never had one.
+    if (!keepBackup && unlink(backup.data) != 0 && errno != ENOENT && errno != ENAMETOOLONG)
+        return BackupOutcome::kStaleBackup;
+    return BackupOutcome::kReplaced;
+}
+
+String ReplacementFile::BackupPath() const
+{
+    return target + ".bak";
+}
+
+bool ReplacementFile::KeepBackup(const String& backup, unsigned int mode)
+{
+    // A second name of the old file, made under a hidden name and renamed
+    // over the backup name, so that name always holds a complete file.
+    String second;
+    {
+        TemporaryFiles::SignalHold hold;
+        if (WithHiddenName(target, second, [this](const String& name) {
+                return link(target.data, name.data) == 0;
+            })) {
+            if (std::rename(second.data, backup.data) == 0)
+                return true;
+            unlink(second.data);
+            return false;
+        }
+    }
+    // Where the file system (or its policy on links) refuses a second name,
+    // a complete copy takes the backup name.
+    return CopyTargetTo(backup, mode);
+}
+
+bool ReplacementFile::CopyTargetTo(const String& backup, unsigned int mode)
+{
+    const int in = open(target.data, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    ReplacementFile copy(kCopyBlock);
+    bool copied = copy.Begin(backup);
+    std::vector<char> block(kCopyBlock);
+    while (copied) {
+        const ssize_t got = read(in, block.data(), block.size());
+        if (got == 0)
+            break;
+        if (got < 0) {
+            copied = errno == EINTR;
+            continue;
+        }
+        copy.WriteBytes(block.data(), static_cast<int>(got));
+    }
+    close(in);
+    copied = copied && copy.Finish() && chmod(copy.temporary.data, mode) == 0;
+    return copied && copy.Commit();
 }
 
 }  // namespace Tervalion

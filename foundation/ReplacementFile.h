@@ -47,17 +47,42 @@ public:
     // Lets the revertible commit stand and removes the old file it kept.
     void Settle();
 
+    // ---- Replacing a file that has a backup name ----
+    // How CommitWithBackup ended.
+    enum class BackupOutcome {
+        kReplaced,      // the new file is in place, the backup name as asked
+        kNotWritten,    // the text could not be written or closed; nothing changed
+        kNoBackup,      // the old file could not be kept as the backup; nothing changed
+        kNotRenamed,    // the new file could not be put in place; the target is the old file
+        kStaleBackup,   // the new file is in place, but an older backup could not be removed
+    };
+    // Commits as Commit does; the new file keeps the permission bits of the
+    // file it replaces. With keepBackup the old file is first kept under
+    // BackupPath() (a second name of it, or a copy where the file system has
+    // no links), in place of any older backup; without it, a backup left by
+    // an earlier run is removed once the new file is in place. The temporary
+    // file never stays behind.
+    [[nodiscard]] BackupOutcome CommitWithBackup(bool keepBackup);
+    // The target followed by ".bak".
+    String BackupPath() const;
+
     // The path given to the last Begin.
     const String& Target() const { return target; }
+    // The temporary file's name; after a Begin that failed, the last name tried.
+    const String& Temporary() const { return temporary.length != 0 ? temporary : attempted; }
 
 private:
     // Creates the temporary file, or a second name for the target's old file.
     bool CreateTemporary();
     bool KeepOldFile();
     void ForgetKept();
+    // Keeps the target's file under backup with the given permission bits.
+    bool KeepBackup(const String& backup, unsigned int mode);
+    bool CopyTargetTo(const String& backup, unsigned int mode);
 
     String target;          // the file to replace
     String temporary;       // where the text goes until Commit; empty when none
+    String attempted;       // the last temporary name Begin tried
     String kept;            // the replaced file until Settle or Revert; empty when none
     bool keptNothing = false;   // the revertible commit replaced no file
     bool keptByLink = false;    // kept is a second name of the old file, not the moved file

@@ -1,9 +1,13 @@
 // The SNP and indel navigation files: their layout byte for byte, the
 // switches, and every failure to open or write them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "../config/ConfigTesting.h"
 #include "AnalysisRun.h"
@@ -15,12 +19,15 @@ using ConfigTesting::CaptureErr;
 using ReportTesting::FillRichContig;
 using ReportTesting::Golden;
 using ReportTesting::ReportRun;
+using TestSupport::Entries;
 using TestSupport::FileExists;
 using TestSupport::ReadFile;
 using TestSupport::TempDir;
 using Tervalion::Contig;
 
 namespace {
+
+using Names = std::vector<std::string>;
 
 // Runs the six operations as the driver does, over the given contigs, and
 // returns what went to standard error.
@@ -37,6 +44,27 @@ std::string WriteNavigation(ReportRun& setup, const std::vector<Contig*>& contig
     run.CloseNavFile();
     run.CloseIndelNavFile();
     return capture.Text();
+}
+
+// Opens both files, writes the contig's regions, runs beforeClose and closes
+// the indel file or the SNP file; the integer thrown, -1 for none.
+int CloseOneAfterWriting(ReportRun& setup, Contig& contig, bool indel,
+                         const std::function<void()>& beforeClose = [] {})
+{
+    setup.run.OpenNavFile();
+    setup.run.OpenIndelNavFile();
+    setup.run.WriteNavRegions(contig);
+    setup.run.WriteIndelNavRegions(contig);
+    beforeClose();
+    try {
+        if (indel)
+            setup.run.CloseIndelNavFile();
+        else
+            setup.run.CloseNavFile();
+    } catch (int status) {
+        return status;
+    }
+    return -1;
 }
 
 void SwitchOn(ReportRun& setup, const TempDir& folder)
@@ -76,14 +104,53 @@ TEST(NavigationFilesTest, RegionsOfEverySiteAndLocus)
     }
 }
 
+// The files of an earlier run are replaced on the close, and the new files
+// get the mode of a newly created file.
 TEST(NavigationFilesTest, TitleOnlyWithoutFindings)
 {
     TempDir folder;
     ReportRun setup;
     SwitchOn(setup, folder);
+    for (const char* name : {"tervalion.nav", "indel.nav"}) {
+        TestSupport::WriteFile(folder / name, "earlier\n");
+        ASSERT_EQ(chmod((folder / name).c_str(), 0600), 0);
+    }
     EXPECT_EQ(WriteNavigation(setup, {}), "Indel navigator file written to " + folder / "indel.nav" + "\n");
     EXPECT_EQ(ReadFile(folder / "tervalion.nav"), "TITLE: TERVALION  12/21/26 08:05:03\n");
     EXPECT_EQ(ReadFile(folder / "indel.nav"), "TITLE: TERVALION  12/21/26 08:05:03\n");
+    EXPECT_EQ(Entries(folder.Path()), (Names{"indel.nav", "tervalion.nav"}));
+    const mode_t mask = umask(0);
+    umask(mask);
+    for (const char* name : {"tervalion.nav", "indel.nav"}) {
+        struct stat info;
+        ASSERT_EQ(stat((folder / name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask) << name;
+    }
+}
+
+// Until their close, the files of an earlier run stay as they were: a run
+// that ends before it (an exception, here the run context's end) leaves them
+// and no temporary file.
+TEST(NavigationFilesTest, RunEndingBeforeTheCloseKeepsTheEarlierFiles)
+{
+    TempDir folder;
+    for (const char* name : {"tervalion.nav", "indel.nav"})
+        TestSupport::WriteFile(folder / name, std::string("earlier ") + name + "\n");
+    {
+        ReportRun setup;
+        SwitchOn(setup, folder);
+        Contig rich(&setup.options);
+        FillRichContig(rich, false);
+        setup.run.OpenNavFile();
+        setup.run.OpenIndelNavFile();
+        setup.run.WriteNavRegions(rich);
+        setup.run.WriteIndelNavRegions(rich);
+        EXPECT_EQ(ReadFile(folder / "tervalion.nav"), "earlier tervalion.nav\n");
+        EXPECT_EQ(Entries(folder.Path()).size(), 4u);
+    }
+    EXPECT_EQ(ReadFile(folder / "tervalion.nav"), "earlier tervalion.nav\n");
+    EXPECT_EQ(ReadFile(folder / "indel.nav"), "earlier indel.nav\n");
+    EXPECT_EQ(Entries(folder.Path()), (Names{"indel.nav", "tervalion.nav"}));
 }
 
 TEST(NavigationFilesTest, SwitchedOffFilesAreNotTouched)
@@ -141,20 +208,64 @@ TEST(NavigationFilesTest, FilesOnAFullDevice)
         Contig rich(&setup.options);
         FillRichContig(rich, false);
         CaptureErr capture;
-        setup.run.OpenNavFile();
-        setup.run.OpenIndelNavFile();
-        setup.run.WriteNavRegions(rich);
-        setup.run.WriteIndelNavRegions(rich);
-        int thrown = -1;
-        try {
-            if (c.indel)
-                setup.run.CloseIndelNavFile();
-            else
-                setup.run.CloseNavFile();
-        } catch (int status) {
-            thrown = status;
+        EXPECT_EQ(CloseOneAfterWriting(setup, rich, c.indel), 1);
+        EXPECT_EQ(capture.Text(), c.message);
+    }
+}
+
+// A write that a file size limit stops, or a file that cannot be put in place
+// (a folder has taken its name), is an error naming the file; the earlier
+// file stays complete, no temporary file stays, and the indel file is not
+// reported written.
+TEST(NavigationFilesTest, FailedFilesKeepTheEarlierOnes)
+{
+    struct Case {
+        bool indel;
+        bool folderInTheWay;    // else a file size limit
+        const char* what;
+    };
+    for (const Case c : {Case{false, false, "the nav file "}, Case{true, false, "the indel navigator file "},
+                         Case{false, true, "the nav file "}, Case{true, true, "the indel navigator file "}}) {
+        SCOPED_TRACE(std::string(c.what) + (c.folderInTheWay ? "folder" : "limit"));
+        TempDir folder;
+        ReportRun setup;
+        SwitchOn(setup, folder);
+        const std::string name = c.indel ? "indel.nav" : "tervalion.nav";
+        const std::string path = folder / name;
+        const std::string earlier = "earlier\n" + std::string(1000, 'e');
+        TestSupport::WriteFile(path, earlier);
+        Contig rich(&setup.options);
+        FillRichContig(rich, false);
+        CaptureErr capture;
+        int thrown;
+        if (c.folderInTheWay) {
+            thrown = CloseOneAfterWriting(setup, rich, c.indel, [&path] {
+                rename(path.c_str(), (path + ".moved").c_str());
+                TestSupport::MakeDir(path);
+                TestSupport::WriteFile(path + "/inside", "");
+            });
+        } else {
+            const TestSupport::FileSizeLimit limit(100);
+            thrown = CloseOneAfterWriting(setup, rich, c.indel);
         }
         EXPECT_EQ(thrown, 1);
-        EXPECT_EQ(capture.Text(), c.message);
+        EXPECT_EQ(capture.Text(), "ERROR: could not write " + std::string(c.what) + path + "\n");
+        if (c.folderInTheWay) {
+            EXPECT_EQ(ReadFile(path + ".moved"), earlier);
+            EXPECT_EQ(Entries(path), Names{"inside"});
+        } else {
+            EXPECT_EQ(ReadFile(path), earlier);
+        }
+        // The other file is still open: its temporary file is the only one left.
+        Names files;
+        int temporaries = 0;
+        for (const std::string& entry : Entries(folder.Path())) {
+            if (entry.rfind(".tmp", 0) == 0)
+                ++temporaries;
+            else
+                files.push_back(entry);
+        }
+        EXPECT_EQ(temporaries, 1);
+        EXPECT_EQ(files, c.folderInTheWay ? (Names{name, name + ".moved"}) : Names{name});
     }
 }

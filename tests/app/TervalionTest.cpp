@@ -511,7 +511,10 @@ TEST(TervalionTest, StartedInsideTheAceFolder)
     RunResult result = project.Run({"-output"}, options);
     EXPECT_EQ(result.err, banner + "Writing output to file " + project.Path("edit_dir/tervalion.out") + "\n\n");
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(FileExists(project.Path("edit_dir/tervalion.out")));
+    // The report appears only when it is closed complete; whatever the run
+    // wrote, no temporary file of it stays in the ACE folder.
+    for (const std::string& entry : TestSupport::Entries(project.Path("edit_dir")))
+        EXPECT_NE(entry.rfind(".tmp", 0), 0u) << entry;
 }
 
 TEST(TervalionTest, EarlierReportSurvivesClearingAndFailedSetUp)
@@ -530,10 +533,12 @@ TEST(TervalionTest, EarlierReportSurvivesClearingAndFailedSetUp)
     EXPECT_EQ(result.err, banner + "ERROR: no such file or directory: " + project.Path("nowhere/") + "\n" + terminating);
     EXPECT_EQ(ReadFile(report), "earlier report\n");
 
-    // A successful set-up empties it for the new report.
+    // A successful set-up leaves it too: only a report closed complete takes
+    // its place, and the run closes none, so nothing else stays beside it.
     result = project.Run({"-output"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(ReadFile(report), "");
+    EXPECT_EQ(ReadFile(report), "earlier report\n");
+    EXPECT_EQ(TestSupport::Entries(project.Path("edit_dir")), (std::vector<std::string>{"proj.ace.1", "tervalion.out"}));
 }
 
 TEST(TervalionTest, Signals)

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "AnalysisRun.h"
 #include "Application.h"
@@ -244,28 +245,45 @@ TEST(AnalysisRunTest, ReportAndNavigationPaths)
     EXPECT_EQ(std::string(run.navPath.data), root + "edit_dir/sites.nav");
     EXPECT_EQ(std::string(run.indelNavPath.data), root + "results/indels.nav");
     EXPECT_EQ(run.report, &run.reportFile);
-    EXPECT_TRUE(run.reportFile.is_open());
+    EXPECT_TRUE(run.reportFile.IsOpen());
     EXPECT_EQ(err, "Writing output to file " + root + "results/run1.out\n\n");
     *run.report << std::setw(4) << "a" << "|";
-    run.reportFile.close();
+    ASSERT_TRUE(run.reportFile.Commit());
     EXPECT_EQ(TestSupport::ReadFile(root + "results/run1.out"), "a   |");
 }
 
-TEST(AnalysisRunTest, ClearingNeverTouchesTheReport)
+// An earlier report stays as it was until a new one is committed: tag
+// clearing never opens the report; otherwise the report goes to a temporary
+// file beside its path, and a run that ends without committing it (an
+// exception, a signal) leaves no temporary file.
+TEST(AnalysisRunTest, EarlierReportStaysUntilAReportIsCommitted)
 {
-    TempDir dir;
-    std::string root = dir.Path() + "/";
-    MakeProject(root);
-    WriteFile(root + "edit_dir/tervalion.out", "earlier report");
-    AnalysisRun run;
-    Options options = StartUpOptions();
-    options.outputToFile = true;
-    options.clearTags = true;
-    std::string err;
-    ASSERT_EQ(SetUpPathsOf(run, options, root, err), -1) << err;
-    EXPECT_EQ(err, "");
-    EXPECT_FALSE(run.reportFile.is_open());
-    EXPECT_EQ(TestSupport::ReadFile(root + "edit_dir/tervalion.out"), "earlier report");
+    for (bool clearing : {true, false}) {
+        SCOPED_TRACE(clearing);
+        TempDir dir;
+        std::string root = dir.Path() + "/";
+        MakeProject(root);
+        const std::string path = root + "edit_dir/tervalion.out";
+        WriteFile(path, "earlier report");
+        {
+            AnalysisRun run;
+            Options options = StartUpOptions();
+            options.outputToFile = true;
+            options.clearTags = clearing;
+            std::string err;
+            ASSERT_EQ(SetUpPathsOf(run, options, root, err), -1) << err;
+            EXPECT_EQ(err, clearing ? "" : "Writing output to file " + path + "\n\n");
+            EXPECT_EQ(run.reportFile.IsOpen(), !clearing);
+            if (!clearing) {
+                *run.report << "new report\n";
+                run.report->flush();
+                EXPECT_EQ(TestSupport::Entries(root + "edit_dir").size(), 3u);
+            }
+            EXPECT_EQ(TestSupport::ReadFile(path), "earlier report");
+        }
+        EXPECT_EQ(TestSupport::ReadFile(path), "earlier report");
+        EXPECT_EQ(TestSupport::Entries(root + "edit_dir"), (std::vector<std::string>{"proj.ace.1", "tervalion.out"}));
+    }
 }
 
 TEST(AnalysisRunTest, PathFailures)

@@ -12,23 +12,11 @@
 #include "ScoringReads.h"
 #include "Source.h"
 
+using ScoringTesting::Fill;
 using ScoringTesting::ScoringReads;
 using Tervalion::Column;
 using Tervalion::Sequence;
 using Tervalion::Source;
-
-namespace {
-
-// A column of one Source per read (no source-ID specification) with the given mask.
-void Fill(Column& column, const std::vector<Sequence*>& reads, unsigned char mask = 3)
-{
-    column.genotypeMask = mask;
-    column.hetOnly = mask == 2;
-    for (Sequence* read : reads)
-        column.Add(read);
-}
-
-}  // namespace
 
 TEST(ColumnScoreTest, ScoreFormulaAtKnownMaxima)
 {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "Column.h"
 #include "Options.h"
 #include "Sequence.h"
 
@@ -43,5 +44,15 @@ public:
 private:
     std::vector<std::unique_ptr<Tervalion::Sequence>> reads;
 };
+
+// Fills column with one Source per read (no source-ID specification) under
+// the -snp mask (het only with mask 2).
+inline void Fill(Tervalion::Column& column, const std::vector<Tervalion::Sequence*>& reads, unsigned char mask = 3)
+{
+    column.genotypeMask = mask;
+    column.hetOnly = mask == 2;
+    for (Tervalion::Sequence* read : reads)
+        column.Add(read);
+}
 
 }  // namespace ScoringTesting

@@ -229,6 +229,63 @@ TEST_F(FileReaderTest, SeekAndTell)
     EXPECT_EQ(AllLines(reader), (Lines{"c"}));
 }
 
+// Opening at a position reads from there, loading only the block that holds it.
+TEST_F(FileReaderTest, OpenAtAPosition)
+{
+    std::string path = dir / "input";
+    TestSupport::WriteFile(path, "0123456789\nabc");
+    String line;
+    struct Case {
+        long long position;
+        const char* line;       // null: nothing to read there
+    };
+    const Case cases[] = {{0, "0123456789"}, {3, "3456789"}, {9, "9"}, {11, "abc"}, {13, "c"}, {14, nullptr}, {40, nullptr}};
+    for (const Case& c : cases) {
+        FileReader reader(4);
+        ASSERT_TRUE(reader.OpenAt(path.c_str(), c.position)) << c.position;
+        EXPECT_EQ(reader.Tell(), c.position);
+        if (c.line == nullptr) {
+            EXPECT_FALSE(reader.ReadLine(line)) << c.position;
+            EXPECT_TRUE(reader.AtEnd());
+        } else {
+            ASSERT_TRUE(reader.ReadLine(line)) << c.position;
+            EXPECT_EQ(Text(line), c.line);
+        }
+        EXPECT_EQ(reader.GetLineNumber(), c.position <= 10 && c.line != nullptr ? 1 : 0);
+        ASSERT_TRUE(reader.Seek(0));            // the rest of the file stays in reach
+        ASSERT_TRUE(reader.ReadLine(line));
+        EXPECT_EQ(Text(line), "0123456789");
+    }
+    FileReader reader(4);
+    EXPECT_FALSE(reader.OpenAt(path.c_str(), -1));
+    EXPECT_FALSE(reader.OpenAt((dir / "none").c_str(), 0));
+    EXPECT_TRUE(reader.OpenAt(path.c_str(), 5));      // nothing was left open by the failures
+}
+
+// A file with a hole: the text written 3 GiB in is found there, so readers
+// can return to places beyond 2 GiB. Skipped where the file system cannot
+// hold such a file.
+TEST_F(FileReaderTest, SeekBeyondTwoGibibytes)
+{
+    const long long far = 3LL << 30;
+    std::string path = dir / "sparse";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.seekp(far);
+        out << "far line\n";
+        if (!out.good())
+            GTEST_SKIP() << "no room for a sparse file of 3 GiB";
+    }
+    FileReader reader(1 << 16);
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    ASSERT_TRUE(reader.Seek(far));
+    EXPECT_EQ(reader.Tell(), far);
+    String line;
+    ASSERT_TRUE(reader.ReadLine(line));
+    EXPECT_EQ(Text(line), "far line");
+    EXPECT_EQ(reader.Tell(), far + 9);
+}
+
 // A position in the buffered block is served from the buffer: bytes changed
 // in the file since the block was read are not seen there, only in other blocks.
 TEST_F(FileReaderTest, SeekInTheBufferedBlockMakesNoInput)

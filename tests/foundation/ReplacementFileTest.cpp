@@ -147,3 +147,152 @@ TEST(ReplacementFileTest, FailedRevertibleCommitChangesNothing)
     EXPECT_EQ(ReadFile(dir / "taken/inside"), "kept\n");
     EXPECT_FALSE(file.Revert());
 }
+
+namespace {
+
+using Outcome = ReplacementFile::BackupOutcome;
+
+struct stat StatOf(const std::string& path)
+{
+    struct stat info = {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+mode_t NewFileMode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+// With a backup name: -keep keeps the old file as "<name>.bak", otherwise an
+// older "<name>.bak" goes; the new file keeps the old file's permissions.
+TEST(ReplacementFileTest, BackupNameFollowsTheKeepChoiceAndTheModeStays)
+{
+    struct Case {
+        const char* name;
+        bool keep;
+        bool oldFile;       // out.txt exists (mode 0640)
+        bool staleBackup;   // out.txt.bak from an earlier run
+    };
+    for (const Case& c : {Case{"keep", true, true, false}, Case{"keepOverStale", true, true, true},
+                          Case{"removeStale", false, true, true}, Case{"noBackup", false, true, false},
+                          Case{"keepWithoutOld", true, false, false},
+                          Case{"removeStaleWithoutOld", false, false, true}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string target = dir / "out.txt";
+        const std::string backup = target + ".bak";
+        if (c.oldFile) {
+            WriteFile(target, "old\n");
+            ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+        }
+        if (c.staleBackup)
+            WriteFile(backup, "stale\n");
+        const ino_t oldInode = c.oldFile ? StatOf(target).st_ino : 0;
+        ReplacementFile file(4);
+        ASSERT_TRUE(file.Begin(String(target)));
+        EXPECT_EQ(std::string(file.BackupPath().data), backup);
+        file.Write("new\n");
+        ASSERT_EQ(file.CommitWithBackup(c.keep), Outcome::kReplaced);
+        EXPECT_EQ(ReadFile(target), "new\n");
+        EXPECT_EQ(StatOf(target).st_mode & 07777, c.oldFile ? 0640u : NewFileMode());
+        const bool backupKept = c.keep && c.oldFile;
+        std::vector<std::string> expected = {"out.txt"};
+        if (backupKept)
+            expected.push_back("out.txt.bak");
+        EXPECT_EQ(Entries(dir.Path()), expected);
+        if (backupKept) {
+            EXPECT_EQ(ReadFile(backup), "old\n");
+            EXPECT_EQ(StatOf(backup).st_ino, oldInode);  // a second name, not a copy
+        }
+    }
+}
+
+TEST(ReplacementFileTest, BackupFailuresSayWhichStepFailed)
+{
+    struct Case {
+        const char* name;
+        bool keep;
+        bool backupIsFolder;    // out.txt.bak is a folder with a file in it
+        bool targetIsFolder;
+        Outcome outcome;
+        const char* target;     // the target's text afterwards ("" for the folder)
+    };
+    for (const Case& c : {Case{"backupNameTaken", true, true, false, Outcome::kNoBackup, "old\n"},
+                          Case{"staleBackupStays", false, true, false, Outcome::kStaleBackup, "new\n"},
+                          Case{"targetIsFolder", false, false, true, Outcome::kNotRenamed, ""}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string target = dir / "out.txt";
+        if (c.targetIsFolder)
+            TestSupport::MakeDir(target);
+        else
+            WriteFile(target, "old\n");
+        if (c.backupIsFolder) {
+            TestSupport::MakeDir(target + ".bak");
+            WriteFile(target + ".bak/inside", "x");
+        }
+        ReplacementFile file;
+        ASSERT_TRUE(file.Begin(String(target)));
+        file.Write("new\n");
+        EXPECT_EQ(file.CommitWithBackup(c.keep), c.outcome);
+        std::vector<std::string> expected = {"out.txt"};
+        if (c.backupIsFolder)
+            expected.push_back("out.txt.bak");
+        EXPECT_EQ(Entries(dir.Path()), expected);  // no temporary file, no second name
+        if (!c.targetIsFolder) {
+            EXPECT_EQ(ReadFile(target), c.target);
+        }
+    }
+}
+
+TEST(ReplacementFileTest, ANameTooLongForABackupHasNone)
+{
+    TempDir dir;
+    const std::string target = dir / std::string(253, 'n');
+    for (bool keep : {false, true}) {
+        WriteFile(target, "old\n");
+        ReplacementFile file;
+        ASSERT_TRUE(file.Begin(String(target)));
+        file.Write("new\n");
+        EXPECT_EQ(file.CommitWithBackup(keep), keep ? Outcome::kNoBackup : Outcome::kReplaced);
+        EXPECT_EQ(ReadFile(target), keep ? "old\n" : "new\n") << keep;
+        EXPECT_EQ(Entries(dir.Path()).size(), 1u);
+    }
+}
+
+// Where links are refused (here by the kernel's protection of other users'
+// files), the backup is a complete copy with the old file's permissions.
+TEST(ReplacementFileTest, ABackupIsACopyWhereLinksAreRefused)
+{
+    if (!TestSupport::RunningAsRoot())
+        GTEST_SKIP() << "needs a file of another user: runs as root only";
+    if (TestSupport::ReadFile("/proc/sys/fs/protected_hardlinks") != "1\n")
+        GTEST_SKIP() << "links to other users' files are not refused here";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+    const std::string target = dir / "out.txt";
+    WriteFile(target, "old\n");
+    ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+    const ino_t oldInode = StatOf(target).st_ino;
+    const int outcome = TestSupport::RunInChild(
+        [&] {
+            ReplacementFile file;
+            if (!file.Begin(String(target)))
+                return 100;
+            file.Write("new\n");
+            return static_cast<int>(file.CommitWithBackup(true));
+        },
+        true);
+    EXPECT_EQ(outcome, static_cast<int>(Outcome::kReplaced));
+    EXPECT_EQ(ReadFile(target), "new\n");
+    EXPECT_EQ(ReadFile(target + ".bak"), "old\n");
+    EXPECT_NE(StatOf(target + ".bak").st_ino, oldInode);
+    EXPECT_EQ(StatOf(target + ".bak").st_mode & 07777, 0644u);
+    EXPECT_EQ(StatOf(target).st_mode & 07777, 0644u);
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"out.txt", "out.txt.bak"}));
+}

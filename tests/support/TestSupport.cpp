@@ -10,9 +10,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -106,6 +108,26 @@ std::vector<std::string> Entries(const std::string& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+int RunInChild(const std::function<int()>& work, bool unprivileged) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unprivileged && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+                                               setuid(65534) != 0))
+            _exit(126);
+        try {
+            _exit(work());
+        } catch (...) {
+            _exit(125);
+        }
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+bool RunningAsRoot() { return geteuid() == 0; }
 
 std::string SharedData() {
     struct stat info;
@@ -226,6 +248,23 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
     return result;
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long long bytes) {
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0) ADD_FAILURE() << "cannot read the file size limit";
+    savedLimit = limit.rlim_cur;
+    savedHandler = signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) ADD_FAILURE() << "cannot set the file size limit";
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    struct rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(savedLimit);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, savedHandler);
 }
 
 }  // namespace TestSupport

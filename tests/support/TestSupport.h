@@ -33,6 +33,14 @@ void MakeDir(const std::string& path);
 // The names in a folder, hidden ones included, without "." and "..", sorted.
 std::vector<std::string> Entries(const std::string& folder);
 
+// Runs work in a forked child and gives its exit status (work's result), or
+// 128 + the signal number when a signal ended the child. With unprivileged
+// and the tests running as root, the child first takes the user and group
+// "nobody" (65534), so that file permissions bind it as they bind any user.
+int RunInChild(const std::function<int()>& work, bool unprivileged = false);
+// Whether the tests run with root's rights, which no file permission stops.
+bool RunningAsRoot();
+
 // The real-world sample files beside the project, or "" when they are absent.
 // Tests that need them call GTEST_SKIP() when this is empty.
 std::string SharedData();
@@ -58,5 +66,22 @@ struct RunOptions {
 // TERVALION_PATH unset, PWD equal to the working folder.
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
               const RunOptions& options);
+
+// For writes of the test process itself: while it lives, files of at most
+// bytes bytes, and SIGXFSZ ignored as the programs ignore it, so that a write
+// beyond the limit fails instead of ending the process. The earlier limit and
+// handler come back on destruction. (A program started meanwhile would
+// inherit the ignored signal, which hides whether it ignores it itself.)
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long savedLimit;      // the soft limit before
+    void (*savedHandler)(int);          // the SIGXFSZ handler before
+};
 
 }  // namespace TestSupport

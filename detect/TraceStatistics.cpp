@@ -1,0 +1,368 @@
+// Per-read trace statistics: the primary and secondary peak of every base,
+// their flags, log amplitudes normalised against nearby peaks of the same
+// letter, the contig's per-strand sums, and the local residual mean squares
+// that the site evidence reads as Student-t scales.
+//
+// Every sum is a double built in the order written here; values are stored
+// per base as floats. The order matters: later scores depend on the exact
+// floating-point results.
+#include <cmath>
+
+#include "Contig.h"
+#include "Sequence.h"
+
+namespace Tervalion {
+
+namespace {
+
+// Flag bits of Sequence::flags.
+constexpr int kClean = 1;           // 2 x secondary < primary and ratio < 0.5
+constexpr int kSecondKept = 2;      // a secondary peak above the noise stays
+constexpr int kReplaced = 4;        // the base became the consensus letter
+constexpr int kWeakConsensus = 8;   // differs from a weak consensus channel
+constexpr int kRejected = 16;       // secondary rejected by the neighbour test
+constexpr int kReplacedFlags = kReplaced | kSecondKept;    // 6
+
+// A secondary peak must be larger than this to count.
+constexpr int kNoise = 299;
+// Below this log-amplitude residual (ln 0.75) a primary is too weak to vouch
+// for its secondary's residual.
+constexpr double kWeakPrimary = -0.2876820725;
+// How strongly the read's global mean square weighs in its local estimate.
+constexpr int kPriorWeight = 10;
+// The local estimate looks at most this far on each side of a base, and no
+// further than its fifth clean neighbour.
+constexpr int kScanLimit = 12;
+constexpr int kCleanNeighbours = 5;
+// Same-letter neighbours averaged on each side for primaries and secondaries.
+constexpr int kPrimaryNeighbours = 5;
+constexpr int kSecondaryNeighbours = 7;
+
+constexpr char kLetters[4] = {'A', 'C', 'G', 'T'};
+
+// The amplitude array of a letter's channel, or null for any other letter.
+OffsetArray<int>* ChannelOf(Sequence& read, char letter)
+{
+    switch (letter) {
+    case 'A': return &read.ampA;
+    case 'C': return &read.ampC;
+    case 'G': return &read.ampG;
+    case 'T': return &read.ampT;
+    default: return nullptr;
+    }
+}
+
+bool IsCalledLetter(char c)
+{
+    return c == 'A' || c == 'C' || c == 'G' || c == 'T';
+}
+
+// The consensus letter at aligned position pos, or 0 where the consensus has
+// no called base.
+char ConsensusAt(Contig& contig, int pos)
+{
+    TextSequence& consensus = contig.consensus;
+    return consensus.HasCalledBaseAt(pos) ? consensus.bases[consensus.current] : 0;
+}
+
+float LogAmplitude(int amplitude)
+{
+    return static_cast<float>(std::log(1.0 + amplitude));
+}
+
+double Square(float x)
+{
+    return static_cast<double>(x) * static_cast<double>(x);
+}
+
+// Sums of squared residuals: of clean primaries, and of secondaries behind a
+// primary strong enough to vouch for them.
+struct MeanSquares {
+    double primarySum = 0.0;
+    double secondarySum = 0.0;
+    int primaryCount = 0;
+    int secondaryCount = 0;
+
+    // Adds base k's terms; whether the base is clean.
+    bool Add(const Sequence& read, int k)
+    {
+        const bool clean = (read.flags[k] & kClean) != 0;
+        if (clean) {
+            primarySum += Square(read.logBase[k]);
+            ++primaryCount;
+        }
+        if (read.secondAmp[k] != 0 && read.logBase[k] > kWeakPrimary) {
+            secondarySum += Square(read.logSecond[k]);
+            ++secondaryCount;
+        }
+        return clean;
+    }
+    double PrimaryMean() const { return primaryCount == 0 ? 0.0 : primarySum / primaryCount; }
+    double SecondaryMean() const { return secondaryCount == 0 ? 0.0 : secondarySum / secondaryCount; }
+};
+
+}  // namespace
+
+void Sequence::NormalizePeaks()
+{
+    if (!usable)
+        return;
+    const int n = length;
+    const int strand = complemented ? 1 : 0;
+    strandSums[0] = &contig->strandStats[2 * strand];
+    strandSums[1] = &contig->strandStats[2 * strand + 1];
+    std::vector<double>& primaryCounts = contig->strandStats[4 + 2 * strand];
+    std::vector<double>& secondaryCounts = contig->strandStats[5 + 2 * strand];
+
+    // 1. The primary peak (the strongest channel for an 'N' call) and the
+    //    strongest other channel as secondary when the .poly file gave none.
+    for (int k = 1; k <= n; ++k) {
+        char primary = base[k];
+        if (primary == 'N') {
+            int best = 0;
+            for (char letter : kLetters) {
+                if ((*ChannelOf(*this, letter))[k] > best) {
+                    primary = letter;
+                    best = (*ChannelOf(*this, letter))[k];
+                }
+            }
+            baseAmp[k] = best;
+            if (primary == 'N')
+                continue;
+        }
+        int second = secondAmp[k];
+        if (secondBase[k] == 'N') {
+            for (char letter : kLetters) {
+                if (letter != primary && (*ChannelOf(*this, letter))[k] > second) {
+                    secondBase[k] = letter;
+                    second = (*ChannelOf(*this, letter))[k];
+                }
+            }
+            secondAmp[k] = second;
+        }
+        if (second > kNoise) {
+            flags[k] |= kSecondKept;
+        } else {
+            secondBase[k] = 'N';
+            secondAmp[k] = 0;
+        }
+    }
+
+    // 2. Where the read differs from the consensus: a strong consensus channel
+    //    takes over as primary (the read's call becomes the secondary);
+    //    otherwise the base loses its secondary.
+    for (int pos = firstAligned; pos < endAligned; ++pos) {
+        if (!HasUsableBaseAt(pos))
+            continue;
+        const char letter = ConsensusAt(*contig, pos);
+        const int k = GetUnpaddedIndex(pos);
+        if (letter == 0 || letter == base[k])
+            continue;
+        const int amplitude = (*ChannelOf(*this, letter))[k];
+        if (amplitude > kNoise) {
+            flags[k] = kReplacedFlags;
+            secondBase[k] = base[k];
+            secondAmp[k] = baseAmp[k];
+            base[k] = letter;
+            baseAmp[k] = amplitude;
+            ampRatio[k] = ampRatio[k] > 1e-6 ? static_cast<float>(1.0 / ampRatio[k]) : 1e6f;
+        } else {
+            flags[k] = kWeakConsensus;
+            secondBase[k] = 'N';
+            secondAmp[k] = 0;
+        }
+    }
+
+    // 3. A secondary smaller than twice the same channel at both neighbours
+    //    (where they are not themselves that letter) is their spill-over.
+    for (int k = 2; k <= n - 1; ++k) {
+        const char second = secondBase[k];
+        long long left = 0;
+        long long right = 0;
+        if (IsCalledLetter(second)) {
+            const OffsetArray<int>& channel = *ChannelOf(*this, second);
+            left = base[k - 1] == second ? 0 : channel[k - 1];
+            right = base[k + 1] == second ? 0 : channel[k + 1];
+        }
+        if (secondAmp[k] < 2 * std::min(left, right)) {
+            secondBase[k] = static_cast<char>(secondBase[k] | 0x20);
+            flags[k] = (flags[k] & (kReplaced | kWeakConsensus)) | kRejected;
+            secondAmp[k] = 0;
+        }
+    }
+
+    // 4. Log amplitudes and the clean-base flag.
+    for (int k = 1; k <= n; ++k) {
+        logBase[k] = logBaseCopy[k] = LogAmplitude(baseAmp[k]);
+        logSecond[k] = logSecondCopy[k] = LogAmplitude(secondAmp[k]);
+        if (2LL * secondAmp[k] < baseAmp[k] && ampRatio[k] < 0.5)
+            flags[k] |= kClean;
+    }
+
+    // 5. Each peak against nearby peaks of its letter: primaries against
+    //    primaries (logBase) and secondaries (logBaseCopy), secondaries against
+    //    secondaries (logSecond) and primaries (logSecondCopy). The fall-back
+    //    mean covers every base, so the letters' order A, C, G, T matters.
+    for (char letter : kLetters) {
+        ComputeSameBaseMeans(residualBase, logBase, base, letter, kPrimaryNeighbours);
+        ComputeSameBaseMeans(residualSecond, logSecond, secondBase, letter, kSecondaryNeighbours);
+        for (int k = 1; k <= n; ++k) {
+            if (base[k] == letter) {
+                logBase[k] = static_cast<float>(static_cast<double>(logBase[k]) - residualBase[k]);
+                logBaseCopy[k] = static_cast<float>(static_cast<double>(logBaseCopy[k]) - residualSecond[k]);
+            }
+            if (secondBase[k] == letter) {
+                logSecond[k] = static_cast<float>(static_cast<double>(logSecond[k]) - residualSecond[k]);
+                logSecondCopy[k] = static_cast<float>(static_cast<double>(logSecondCopy[k]) - residualBase[k]);
+            }
+        }
+    }
+
+    // 6, 7. A kept secondary against the mean of its context class: whether
+    //       the left and the right neighbour's primary is the same letter.
+    double classSum[4] = {0.0, 0.0, 0.0, 0.0};
+    int classCount[4] = {0, 0, 0, 0};
+    auto classOf = [this](int k) {
+        const char second = secondBase[k];
+        return (base[k - 1] == second ? 1 : 0) + (base[k + 1] == second ? 2 : 0);
+    };
+    for (int k = 2; k <= n - 1; ++k) {
+        if (flags[k] & kSecondKept) {
+            classSum[classOf(k)] += logSecond[k];
+            ++classCount[classOf(k)];
+        }
+    }
+    for (int k = 2; k <= n - 1; ++k) {
+        if (flags[k] & kSecondKept) {
+            const int c = classOf(k);
+            const double mean = classCount[c] == 0 ? 0.0 : classSum[c] / classCount[c];
+            logSecond[k] = static_cast<float>(static_cast<double>(logSecond[k]) - mean);
+        }
+    }
+
+    // 8. Clean bases that agree with the consensus feed the strand sums.
+    for (int pos = firstAligned; pos < endAligned; ++pos) {
+        if (!HasUsableBaseAt(pos))
+            continue;
+        const int k = GetUnpaddedIndex(pos);
+        if (ConsensusAt(*contig, pos) != base[k] || !(flags[k] & kClean))
+            continue;
+        (*strandSums[0])[pos] += logBase[k];
+        primaryCounts[pos] += 1;
+        if (secondAmp[k] != 0) {
+            (*strandSums[1])[pos] += logSecond[k];
+            secondaryCounts[pos] += 1;
+        }
+    }
+}
+
+void Sequence::ComputeSameBaseMeans(OffsetArray<float>& means, const OffsetArray<float>& values,
+                                    const OffsetArray<char>& letters, char letter, int count) const
+{
+    const int n = length;
+    // The window: ahead holds the next `count` positions of the letter after
+    // the centre (front is the last of them), behind the last `count` before
+    // it (back is the oldest position still in the sum).
+    double sum = letters[1] == letter ? values[1] : 0.0;
+    int ahead = 0;
+    int front = 1;
+    for (int j = 2; j <= n && ahead < count; ++j) {
+        if (letters[j] == letter) {
+            sum += values[j];
+            ++ahead;
+            front = j;
+        }
+    }
+    if (ahead < count) {
+        double all = 0.0;
+        for (int k = 1; k <= n; ++k)
+            all += values[k];
+        const float mean = static_cast<float>(all / n);
+        for (int k = 1; k <= n; ++k)
+            means[k] = mean;
+        return;
+    }
+
+    int behind = 0;
+    int back = 1;
+    for (int k = 1;; ++k) {
+        const double centre = letters[k] == letter ? values[k] : 0.0;
+        means[k] = static_cast<float>((sum - centre) / (ahead + behind));
+        if (k == n)
+            break;
+        if (letters[k] == letter) {
+            ++behind;
+            while (behind > count) {
+                while (letters[back] != letter)
+                    ++back;
+                sum -= values[back];
+                ++back;
+                --behind;
+            }
+        }
+        if (letters[k + 1] == letter) {
+            --ahead;
+            int next = front + 1;
+            while (next <= n && letters[next] != letter)
+                ++next;
+            if (next <= n) {
+                sum += values[next];
+                ++ahead;
+                front = next;
+            }
+        }
+    }
+}
+
+void Sequence::EstimateResidualVariance()
+{
+    if (!usable)
+        return;
+    const int n = length;
+    const int strand = complemented ? 1 : 0;
+    strandSums[0] = &contig->strandStats[8 + 2 * strand];
+    strandSums[1] = &contig->strandStats[9 + 2 * strand];
+    const std::vector<double>& primaryMeans = *strandSums[0];
+    const std::vector<double>& secondaryMeans = *strandSums[1];
+
+    // 1. The residuals against the strand's means at each position.
+    for (int pos = firstAligned; pos < endAligned; ++pos) {
+        if (!HasUsableBaseAt(pos) || primaryMeans[pos] == 0.0)
+            continue;
+        const int k = GetUnpaddedIndex(pos);
+        logBase[k] = static_cast<float>(logBase[k] - primaryMeans[pos]);
+        if (flags[k] & kSecondKept) {
+            logSecond[k] = static_cast<float>(logSecond[k] - secondaryMeans[pos]);
+            logSecondCopy[k] = static_cast<float>(logSecondCopy[k] - primaryMeans[pos]);
+        }
+    }
+
+    // 2. The read's global mean squares over its clip.
+    MeanSquares global;
+    for (int k = clipStart; k <= clipEnd; ++k) {
+        if (flags[k] & (kSecondKept | kRejected))
+            global.Add(*this, k);
+    }
+    const double globalPrimary = global.PrimaryMean();
+    const double globalSecondary = global.SecondaryMean();
+
+    // 3. Local mean squares: the global value as kPriorWeight observations,
+    //    then the neighbours on the left and on the right (base n never
+    //    serves as a right-hand neighbour).
+    for (int k = 1; k <= n; ++k) {
+        MeanSquares local;
+        local.primarySum = kPriorWeight * globalPrimary;
+        local.secondarySum = kPriorWeight * globalSecondary;
+        local.primaryCount = local.secondaryCount = kPriorWeight;
+        int clean = 0;
+        for (int j = k - 1, seen = 0; j >= 1 && seen < kScanLimit && clean < kCleanNeighbours; --j, ++seen)
+            clean += local.Add(*this, j) ? 1 : 0;
+        clean = 0;
+        for (int j = k + 1, seen = 0; j <= n - 1 && seen < kScanLimit && clean < kCleanNeighbours; ++j, ++seen)
+            clean += local.Add(*this, j) ? 1 : 0;
+        residualBase[k] = static_cast<float>(local.PrimaryMean());
+        residualSecond[k] = static_cast<float>(local.SecondaryMean());
+    }
+}
+
+}  // namespace Tervalion

@@ -1,0 +1,63 @@
+// AceFileReader: construction and the index pass.
+#include "AceFileReader.h"
+
+#include <iostream>
+
+#include "FileReader.h"
+#include "ParseError.h"
+#include "String.h"
+#include "StringScanner.h"
+#include "WordText.h"
+
+namespace Tervalion {
+
+AceFileReader::AceFileReader(const std::string& fileName, const Options* options, AnalysisRun* run,
+                             const StringPredicate* selector)
+    : fileName(fileName), options(options), run(run), selector(selector)
+{
+}
+
+std::vector<ContigIndexEntry> AceFileReader::ReadContigIndex() const
+{
+    FileReader reader(blockSize);
+    if (!reader.Open(fileName.c_str())) {
+        std::cerr << "ERROR: can not open the ACE file " << fileName;
+        throw 1;
+    }
+    std::cerr << "Reading the ACE file " << fileName << std::endl;
+
+    String line(1024);
+    String word(256);
+    StringScanner scanner(line);
+    int lineNo = 0;
+    for (;;) {
+        if (!reader.ReadLine(line))
+            throw ParseError(fileName, lineNo, "unexpected EOF");
+        ++lineNo;
+        if (!line.HasNonBlank())
+            continue;
+        if (!WordText::FirstWordIs(line, "AS"))
+            throw ParseError(fileName, lineNo, "expecting `AS' line");
+        break;
+    }
+
+    std::vector<ContigIndexEntry> index;
+    for (;;) {
+        long long position = reader.Tell();
+        if (!reader.ReadLine(line))
+            return index;
+        ++lineNo;
+        if (!WordText::FirstWordIs(line, "CO"))
+            continue;
+        scanner.Rewind();
+        if (!scanner.SkipWords(1) || !scanner.NextWord(word))
+            throw ParseError("", 0, "invalid `CO' line");
+        ContigIndexEntry entry;
+        entry.name.assign(word.data, static_cast<std::size_t>(word.length));
+        entry.offset = position;
+        entry.line = lineNo;
+        index.push_back(std::move(entry));
+    }
+}
+
+}  // namespace Tervalion

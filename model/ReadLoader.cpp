@@ -1,0 +1,521 @@
+// AnalysisRun::LoadReadData: a read's padded bases and quality clip from the
+// ACE file, its base calls, peaks and foreign tags from its PHD file, and its
+// second bases and channel amplitudes from its .poly file.
+//
+// The PHD and .poly files are read whole through the run's one reader into
+// its line buffer and parsed in one pass, their lines and words in place;
+// the ACE file is opened anew at the place the contig pass saved for the
+// read. Malformed data are carried inside a load as integer codes (1 ACE,
+// 2 PHD, 3 .poly) and leave it as the integer 1 once the file and line have
+// been named; a PHD or .poly file that cannot be opened only makes the read
+// unusable.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "AceFileReader.h"
+#include "AnalysisRun.h"
+#include "Contig.h"
+#include "Directory.h"
+#include "FileLines.h"
+#include "PhdBase.h"
+#include "PolyRecord.h"
+#include "Sequence.h"
+#include "WordText.h"
+
+namespace Tervalion {
+
+namespace {
+
+const int aceDataError = 1;
+const int phdDataError = 2;
+const int polyDataError = 3;
+
+// The letters that replace A to Z on the other strand: A and T, C and G exchanged.
+const char complementTable[] = "TBGDEFCHIJKLMNOPQRSAUVWXYZ";
+
+// Whether the line begins with keyword; most lines are told apart by
+// their first character at once.
+template <std::size_t N>
+bool Begins(const char* line, const char (&keyword)[N])
+{
+    return line[0] == keyword[0] && std::strncmp(line, keyword, N - 1) == 0;
+}
+
+bool IsWord(const String& word, const char* text)
+{
+    return word.length == static_cast<int>(std::strlen(text)) && std::memcmp(word.data, text, word.length) == 0;
+}
+
+// Stores the word at p (or nothing, for null) in text.
+void AssignWord(String& text, const char* p)
+{
+    if (p == nullptr)
+        text.Clear();
+    else
+        text.AssignBytes(p, static_cast<int>(WordText::WordEnd(p) - p));
+}
+
+// An amplitude as the analysis keeps it: truncated toward zero, 0 when not
+// finite or negative, held at the largest int.
+int Amplitude(double value)
+{
+    if (!(value >= 0.0) || std::isinf(value))
+        return 0;
+    return value >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(value);
+}
+
+char UpperCase(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Closes the run's reader however a load ends, so the next one can open it.
+class ReaderCloser {
+public:
+    explicit ReaderCloser(FileReader& reader) : reader(reader) {}
+    ~ReaderCloser() { reader.Close(); }
+    ReaderCloser(const ReaderCloser&) = delete;
+    ReaderCloser& operator=(const ReaderCloser&) = delete;
+
+private:
+    FileReader& reader;
+};
+
+class ReadLoader {
+public:
+    ReadLoader(AnalysisRun& run, Contig& contig, Sequence& read)
+        : run(run), contig(contig), read(read), reader(run.reader), line(run.line), token(run.token),
+          lines(run.line)
+    {
+    }
+
+    // The whole load, its integer codes turned into the integer 1.
+    void Run();
+
+private:
+    void Load();
+
+    // ---- ACE file ----
+    // Bases, quality clip and PHD file name.
+    void LoadAceData();
+    void ReadQualityClip();
+    void ReadPhdName(FileReader& ace, long long qaPosition);
+    // The number of the ACE file's line that holds byte position.
+    int AceLineOf(FileReader& ace, long long position);
+
+    // ---- PHD file ----
+    // False when the read became unusable.
+    [[nodiscard]] bool LoadPhdFile();
+    void ReadDnaLines();
+    void ReadTags();
+    void ReadTag();
+
+    // ---- .poly file ----
+    void LoadPolyFile();
+    void ReadChannelFactors(double factors[4]);
+    void ParsePolyLine(WordText::WordCursor& words, PolyRecord& record, const double factors[4]);
+
+    // ---- Shared ----
+    // Reads the file at path whole into lines; when it cannot be opened,
+    // reports it and makes the read unusable.
+    [[nodiscard]] bool ReadFile();
+    // Checks a name taken as a file name; a name that is not plain (see
+    // Directory::IsPlainFileName) is reported with the read and makes the
+    // read unusable.
+    [[nodiscard]] bool IsUsableFileName(const String& name);
+
+    AnalysisRun& run;
+    Contig& contig;
+    Sequence& read;
+    FileReader& reader;
+    String& line;               // the ACE lines; later the whole PHD or .poly file
+    String& token;              // the ACE words
+    FileLines lines;            // the PHD or .poly file being parsed
+    String path;                // its path; empty until the PHD path is built
+};
+
+void ReadLoader::Run()
+{
+    ReaderCloser closer(reader);
+    try {
+        Load();
+    } catch (int code) {
+        if (code == phdDataError)
+            std::cerr << "ERROR: invalid PHD file " << path << ", line " << lines.GetLineNumber();
+        else if (code == polyDataError)
+            std::cerr << "ERROR: invalid poly file " << path << ", line " << lines.GetLineNumber();
+        throw 1;
+    } catch (const std::runtime_error&) {
+        std::cerr << "While loading sequence " << read.name << ":" << std::endl;
+        throw;
+    }
+}
+
+void ReadLoader::Load()
+{
+    if (run.options->verbosity > 1)
+        std::cerr << "    Reading sequence " << read.name << " from ACE file" << std::endl;
+    read.phdLoaded = false;
+    if (read.acePosition <= 0) {
+        // No RD block was recorded for this read (none appeared, or it is the
+        // second read of its name): it gets empty arrays and takes no part.
+        std::cerr << "    Warning: read " << read.name << " has no RD block of its own - skipping."
+                  << std::endl;
+        read.SetPaddedBases(String());
+        read.AllocateBaseArrays();
+        read.clipStart = 1;
+        read.clipEnd = 0;
+        read.usable = false;
+        return;
+    }
+    LoadAceData();
+    read.AllocateBaseArrays();
+    if (!LoadPhdFile())
+        return;
+    LoadPolyFile();
+}
+
+// ---- ACE file ----
+
+void ReadLoader::LoadAceData()
+{
+    FileReader ace(AceFileReader::blockSize);
+    if (!ace.OpenAt(run.aceFile.c_str(), read.acePosition))
+        throw std::runtime_error("unable to seek in ACE file " + run.aceFile);
+
+    // The bases are the words up to the word QA, joined.
+    String padded(1024);
+    bool atQa = false;
+    while (ace.ReadWord(token)) {
+        if (IsWord(token, "QA")) {
+            atQa = true;
+            break;
+        }
+        padded.Append(token);
+    }
+    const long long qaPosition = ace.Tell() - 2;
+    read.SetPaddedBases(padded);
+    if (!atQa || !ace.ReadLine(line)) {
+        std::cerr << "Error reading QA line" << std::endl;
+        throw aceDataError;
+    }
+    ReadQualityClip();
+    ReadPhdName(ace, qaPosition);
+}
+
+void ReadLoader::ReadQualityClip()
+{
+    int limits[4];
+    WordText::WordCursor words(line.data);
+    for (int& limit : limits) {
+        bool found = false;
+        if (const char* word = words.Next())
+            limit = WordText::LeadingInt(word, found);
+        if (!found) {
+            std::cerr << "Error reading quality limits" << std::endl;
+            throw aceDataError;
+        }
+    }
+    const int qualityStart = limits[0], qualityEnd = limits[1];
+    const int alignStart = limits[2], alignEnd = limits[3];
+    if (qualityStart > 0 && qualityEnd > 0)
+        read.SetQualityClip(std::max(qualityStart, alignStart), std::min(qualityEnd, alignEnd));
+    else
+        read.SetQualityClip(qualityStart, qualityEnd);
+}
+
+void ReadLoader::ReadPhdName(FileReader& ace, long long qaPosition)
+{
+    // Assemblers write a blank line between the QA and the DS line.
+    if (!ace.ReadNonBlankLine(line)) {
+        std::cerr << "ERROR: invalid ACE file " << run.aceFile << ", line " << AceLineOf(ace, qaPosition)
+                  << ": nothing follows the QA line";
+        throw aceDataError;
+    }
+    WordText::WordCursor words(line.data);
+    const char* word = words.Next();
+    if (word == nullptr || !WordText::WordIs(word, "DS"))
+        return;
+    // A DS line that names no PHD file leaves the read without one.
+    read.phdFile.Clear();
+    while ((word = words.Next()) != nullptr) {
+        if (WordText::WordIs(word, "PHD_FILE:")) {
+            if ((word = words.Next()) != nullptr)
+                AssignWord(read.phdFile, word);
+            return;
+        }
+    }
+}
+
+int ReadLoader::AceLineOf(FileReader& ace, long long position)
+{
+    if (!ace.Seek(0))
+        return 0;
+    int number = 0;
+    while (ace.Tell() <= position) {
+        ace.SkipLines(1);
+        ++number;
+        if (ace.AtEnd())
+            break;
+    }
+    return number;
+}
+
+// ---- PHD file ----
+
+bool ReadLoader::LoadPhdFile()
+{
+    if (!IsUsableFileName(read.phdFile))
+        return false;
+    path = run.phdDir + read.phdFile;
+    if (!ReadFile())
+        return false;
+
+    // The header and comment block are not looked at.
+    while (const char* text = lines.NextLine()) {
+        if (Begins(text, "BEGIN_DNA"))
+            break;
+    }
+    if (lines.AtEnd()) {
+        std::cerr << "ERROR: invalid PHD file " << path;
+        throw phdDataError;
+    }
+    ReadDnaLines();
+    ReadTags();
+    read.phdLoaded = true;
+    return true;
+}
+
+void ReadLoader::ReadDnaLines()
+{
+    PhdBase phd;
+    for (int i = 1; const char* text = lines.NextNonBlankLine(); ++i) {
+        if (Begins(text, "END_DNA"))
+            return;
+        if (i > read.length) {
+            std::cerr << "ERROR: sequence in PHD file " << path << " is longer than in ACE file.";
+            throw phdDataError;
+        }
+        WordText::WordCursor words(text);
+        const char* letter = words.Next();     // none when a NUL byte comes first
+        phd.base = letter != nullptr ? *letter : '\0';
+        words.NextInt(phd.quality);
+        if (!words.NextInt(phd.peak)) {
+            std::cerr << "ERROR: Missing data in PHD file " << path;
+            throw phdDataError;
+        }
+        read.SetPhdBase(i, phd);
+    }
+}
+
+void ReadLoader::ReadTags()
+{
+    // Tag blocks may stand before or after END_SEQUENCE; every other line is passed over.
+    while (const char* text = lines.NextLine()) {
+        if (Begins(text, "BEGIN_TAG"))
+            ReadTag();
+    }
+}
+
+void ReadLoader::ReadTag()
+{
+    const char* type = lines.NextLine();
+    const char* source = lines.NextLine();
+    if (type == nullptr)
+        type = "";
+    if (source != nullptr && Begins(source, "SOURCE: terValion")) {
+        // The analysis' own tag: it is rewritten, not read.
+        while (const char* text = lines.NextLine()) {
+            if (Begins(text, "END_TAG"))
+                return;
+        }
+        return;
+    }
+
+    // A foreign tag: its type is the TYPE line's second word, whatever the first.
+    WordText::WordCursor typeWords(type);
+    typeWords.Skip(1);
+    AssignWord(run.tagType, typeWords.Next());
+    run.tagComment.Clear();
+    bool hasPosition = false;
+    int readPosition = 0;
+    int aligned = 0;
+    const int n = read.length;
+    while (const char* text = lines.NextLine()) {
+        if (Begins(text, "END_TAG"))
+            break;
+        if (Begins(text, "UNPADDED_READ_POS:")) {
+            WordText::WordCursor words(text);
+            words.Skip(1);
+            words.NextInt(readPosition);
+            const long long index = read.complemented ? static_cast<long long>(n) - readPosition + 1 : readPosition;
+            hasPosition = index >= 1 && index <= n;
+            if (hasPosition) {
+                aligned = read.GetAlignedPosition(static_cast<int>(index));
+            } else {
+                std::cerr << "Warning: UNPADDED_READ_POS out of range in `" << path << "', line "
+                          << lines.GetLineNumber() << "  - skipping this tag." << std::endl;
+            }
+        } else if (Begins(text, "BEGIN_COMMENT")) {
+            while ((text = lines.NextLine()) != nullptr && !Begins(text, "END_COMMENT"))
+                run.tagComment.Append(text);
+            if (text == nullptr)
+                break;
+        }
+    }
+    if (!hasPosition || run.tagType.length == 0 || run.manualTags.count(run.tagType.data) == 0)
+        return;
+    ManualGenotype genotype(aligned);
+    genotype.comment = run.tagComment;
+    genotype.tagPosition = readPosition;
+    genotype.readName = String(read.name);
+    genotype.tagType = run.tagType;
+    contig.manualGenotypes.Add(genotype);
+}
+
+// ---- .poly file ----
+
+void ReadLoader::LoadPolyFile()
+{
+    const String name(read.name);
+    if (!IsUsableFileName(name))
+        return;
+    path = run.polyDir + name + ".poly";
+    if (!ReadFile())
+        return;
+
+    double factors[4];
+    ReadChannelFactors(factors);
+
+    // Bases and lines both run in trace order, read position j = 1..n: for a
+    // complemented read that is unpadded index n - j + 1. A line whose
+    // position is no base's peak is passed over; a base that no line
+    // matches gets the default record.
+    const PolyRecord none;
+    const int n = read.length;
+    const bool complemented = read.complemented;
+    const int* peaks = read.phdPeak.get();
+    const auto indexOf = [n, complemented](int j) { return complemented ? n - j + 1 : j; };
+    int j = 1;
+    while (const char* text = lines.NextNonBlankLine()) {
+        WordText::WordCursor words(text);
+        words.Skip(1);
+        int peak;
+        words.NextInt(peak);
+        for (; j <= n && peaks[j] < peak; ++j)
+            read.SetPolyData(indexOf(j), none);
+        if (j > n)
+            break;
+        if (peaks[j] == peak) {
+            PolyRecord record;
+            ParsePolyLine(words, record, factors);
+            read.SetPolyData(indexOf(j), record);
+            ++j;
+        }
+    }
+    for (; j <= n; ++j)
+        read.SetPolyData(indexOf(j), none);
+}
+
+void ReadLoader::ReadChannelFactors(double factors[4])
+{
+    for (int k = 0; k < 4; ++k)
+        factors[k] = 1.0;
+    // An empty file has no header and keeps the factors 1.
+    const char* header = lines.NextNonBlankLine();
+    if (header == nullptr)
+        return;
+    WordText::WordCursor words(header);
+    words.Skip(1);
+    double normalisation;
+    words.NextDouble(normalisation);
+    if (normalisation == 0.0)
+        return;
+    for (int k = 0; k < 4; ++k) {
+        double value;
+        words.NextDouble(value);
+        const double factor = value / normalisation;
+        factors[k] = factor == 0.0 ? 1.0 : factor;
+    }
+}
+
+void ReadLoader::ParsePolyLine(WordText::WordCursor& words, PolyRecord& record, const double factors[4])
+{
+    // Words 1 and 2 (base and peak) are read; 4 and 8 carry nothing.
+    int area;
+    words.NextInt(area);
+    record.area = static_cast<float>(area);
+    words.Skip(1);
+    const char* secondWord = words.Next();
+    char second = secondWord != nullptr ? UpperCase(*secondWord) : '\0';
+    if (read.complemented && second >= 'A' && second <= 'Z')
+        second = complementTable[second - 'A'];
+    record.secondBase = second;
+    if (second == 'N') {
+        words.Skip(3);
+    } else {
+        int secondArea;
+        words.NextInt(record.secondPeak);
+        words.NextInt(secondArea);
+        record.secondArea = static_cast<float>(secondArea);
+        words.Skip(1);
+    }
+    // The columns are A, C, G, T of the trace; a complemented read lies on the other strand.
+    int* const forward[4] = {&record.ampA, &record.ampC, &record.ampG, &record.ampT};
+    int* const reverse[4] = {&record.ampT, &record.ampG, &record.ampC, &record.ampA};
+    int* const* amplitudes = read.complemented ? reverse : forward;
+    bool complete = false;
+    for (int k = 0; k < 4; ++k) {
+        double value;
+        complete = words.NextDouble(value);
+        *amplitudes[k] = Amplitude(value * factors[k]);
+    }
+    if (!complete) {
+        std::cerr << "ERROR: missing data in POLY file " << path;
+        throw polyDataError;
+    }
+}
+
+// ---- Shared ----
+
+bool ReadLoader::ReadFile()
+{
+    // A folder opens as a file but yields a read error at once: it counts as not openable.
+    if (reader.Open(path)) {
+        if (!reader.Failed()) {
+            if (run.verbosity > 1)
+                std::cerr << "    Reading file " << path << std::endl;
+            lines.Read(reader);
+            reader.Close();
+            return true;
+        }
+        reader.Close();
+    }
+    std::cerr << "    Unable to open file " << path << " - skipping." << std::endl;
+    read.usable = false;
+    return false;
+}
+
+bool ReadLoader::IsUsableFileName(const String& name)
+{
+    if (Directory::IsPlainFileName(name))
+        return true;
+    std::cerr << "    Warning: read " << read.name << ": `" << std::string(name.data, static_cast<std::size_t>(name.length))
+              << "' is not a plain file name - skipping." << std::endl;
+    read.usable = false;
+    return false;
+}
+
+}  // namespace
+
+void AnalysisRun::LoadReadData(Contig* contig, Sequence* read)
+{
+    ReadLoader(*this, *contig, *read).Run();
+}
+
+}  // namespace Tervalion

@@ -1,0 +1,29 @@
+#include "WordText.h"
+
+#include <cstdlib>
+
+namespace Tervalion {
+namespace WordText {
+
+bool WordIs(const char* p, const char* word)
+{
+    while (*word != '\0') {
+        if (*p != *word)
+            return false;
+        ++p;
+        ++word;
+    }
+    return *p == '\0' || IsBlank(*p);
+}
+
+double StrtodAt(const char* p, const char** end)
+{
+    char* stop = nullptr;
+    const double value = std::strtod(p, &stop);
+    if (end != nullptr)
+        *end = stop;
+    return value;
+}
+
+}  // namespace WordText
+}  // namespace Tervalion

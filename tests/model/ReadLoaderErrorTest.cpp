@@ -1,0 +1,417 @@
+// The read loader's error rows, warnings and edge cases on one read "r" of
+// four bases, its files written as texts: each message exactly as the user
+// sees it, and how the load ends.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "AceTesting.h"
+
+namespace {
+
+using AceTesting::ProjectRun;
+using Tervalion::Contig;
+using Tervalion::Sequence;
+
+const std::string aceHead = "AS 1 1\n\nCO c 4 1 0 U\nACGT\n\nAF r U 1\n\nRD r 4 0 0\n";
+const std::string readBlock = "ACGT\n\nQA 1 4 1 4\nDS CHROMAT_FILE: r PHD_FILE: r.phd.1 TIME: x\n";
+const std::string phdHead = "BEGIN_SEQUENCE r\n\nBEGIN_COMMENT\n\nCHROMAT_FILE: r\nEND_COMMENT\n\nBEGIN_DNA\n";
+const std::string dnaLines = "A 30 10\nC 30 20\nG 30 30\nT 30 40\n";
+const std::string phdText = phdHead + dnaLines + "END_DNA\n\nEND_SEQUENCE\n";
+const std::string polyText =
+    "r 1 1 1 1 1\n"
+    "A 10 100 0 N 0 0 0 101 1 2 3\n"
+    "C 20 100 0 G 21 50 0 4 102 60 5\n"
+    "G 30 100 0 N 0 0 0 6 7 103 8\n"
+    "T 40 100 0 N 0 0 0 9 10 11 104\n";
+
+// How a load ended.
+struct Outcome {
+    std::string err;        // standard error
+    std::string thrown;     // "" for a normal return, "int 1", or "runtime_error: " and its text
+};
+
+class ReadLoaderErrorTest : public ::testing::Test {
+protected:
+    // Writes the project: the ACE file from the read's block on, and the PHD
+    // and .poly files unless they are null; then reads the contig.
+    void Write(const std::string& block, const std::string* phd, const std::string* poly,
+               const std::string& orientation = "U")
+    {
+        TestSupport::MakeDir(dir / "edit_dir");
+        TestSupport::MakeDir(dir / "phd_dir");
+        TestSupport::MakeDir(dir / "poly_dir");
+        std::string head = aceHead;
+        head.replace(head.find("AF r U"), 6, "AF r " + orientation);
+        TestSupport::WriteFile(AcePath(), head + block);
+        unlink((dir / "phd_dir/r.phd.1").c_str());
+        unlink((dir / "poly_dir/r.poly").c_str());
+        if (phd)
+            TestSupport::WriteFile(dir / "phd_dir/r.phd.1", *phd);
+        if (poly)
+            TestSupport::WriteFile(dir / "poly_dir/r.poly", *poly);
+        contig = project.Contig("c");
+        ASSERT_TRUE(contig);
+        ASSERT_EQ(contig->size(), 1u);
+    }
+
+    Sequence& Read() { return *contig->front(); }
+
+    Outcome Load()
+    {
+        Outcome outcome;
+        ConfigTesting::CaptureErr err;
+        try {
+            project.run.LoadReadData(contig.get(), &Read());
+        } catch (int code) {
+            outcome.thrown = "int " + std::to_string(code);
+        } catch (const std::runtime_error& error) {
+            outcome.thrown = std::string("runtime_error: ") + error.what();
+        }
+        outcome.err = err.Text();
+        return outcome;
+    }
+
+    Outcome LoadWith(const std::string& block, const std::string* phd, const std::string* poly,
+                     const std::string& orientation = "U")
+    {
+        Write(block, phd, poly, orientation);
+        return Load();
+    }
+
+    std::string AcePath() const { return dir / "edit_dir/project.ace"; }
+    std::string PhdPath() const { return dir / "phd_dir/r.phd.1"; }
+    std::string PolyPath() const { return dir / "poly_dir/r.poly"; }
+
+    TestSupport::TempDir dir;
+    ProjectRun project{dir.Path()};
+    std::unique_ptr<Contig> contig;
+};
+
+TEST_F(ReadLoaderErrorTest, MalformedAceData)
+{
+    struct Case {
+        std::string block;
+        std::string err;
+    };
+    const std::string limits = "Error reading quality limits\n";
+    const Case cases[] = {
+        {"ACGT\n\n", "Error reading QA line\n"},             // no QA before the end
+        {"ACGT\nQA", "Error reading QA line\n"},             // nothing after it
+        {"ACGT\nQA\n1 4 1 4\n", limits},                    // the limits belong on the QA line
+        {"ACGT\nQA 1 4 1\nDS\n", limits},
+        {"ACGT\nQA 1 4 x 4\nDS\n", limits},
+        // Nothing but blank lines after the QA line (line 10 of the file).
+        {"ACGT\nQA 1 4 1 4\n\n  \n", "ERROR: invalid ACE file " + AcePath() + ", line 10: nothing follows the QA line"},
+        {"ACGT\nQA 1 4 1 4", "ERROR: invalid ACE file " + AcePath() + ", line 10: nothing follows the QA line"},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = LoadWith(c.block, &phdText, &polyText);
+        EXPECT_EQ(outcome.err, c.err) << c.block;
+        EXPECT_EQ(outcome.thrown, "int 1") << c.block;
+    }
+}
+
+TEST_F(ReadLoaderErrorTest, AnAceFileThatIsGoneAtLoadTime)
+{
+    Write(readBlock, &phdText, &polyText);
+    unlink(AcePath().c_str());
+    Outcome outcome = Load();
+    EXPECT_EQ(outcome.err, "While loading sequence r:\n");
+    EXPECT_EQ(outcome.thrown, "runtime_error: unable to seek in ACE file " + AcePath());
+}
+
+TEST_F(ReadLoaderErrorTest, MalformedPhdData)
+{
+    const std::string invalid = "ERROR: invalid PHD file " + PhdPath();
+    struct Case {
+        std::string phd;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"BEGIN_SEQUENCE r\n\nEND_SEQUENCE\n", invalid + invalid + ", line 3"},
+        {phdHead, invalid + invalid + ", line 8"},      // BEGIN_DNA is the last line
+        {" BEGIN_DNA\n" + dnaLines, invalid + invalid + ", line 5"},    // keywords begin their lines
+        {phdHead + dnaLines + "A 30 50\n",
+         "ERROR: sequence in PHD file " + PhdPath() + " is longer than in ACE file." + invalid + ", line 13"},
+        {phdHead + "A 30 10\n\nC 30\n",
+         "ERROR: Missing data in PHD file " + PhdPath() + invalid + ", line 11"},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = LoadWith(readBlock, &c.phd, &polyText);
+        EXPECT_EQ(outcome.err, c.err) << c.phd;
+        EXPECT_EQ(outcome.thrown, "int 1") << c.phd;
+        EXPECT_FALSE(Read().phdLoaded);
+    }
+}
+
+TEST_F(ReadLoaderErrorTest, MalformedPolyData)
+{
+    // Line 3 matches base 2 and lacks its last word.
+    const std::string poly = "r 1 1 1 1 1\nA 10 100 0 N 0 0 0 1 2 3 4\nC 20 100 0 G 21 50 0 4 5 6\n";
+    Outcome outcome = LoadWith(readBlock, &phdText, &poly);
+    EXPECT_EQ(outcome.err, "ERROR: missing data in POLY file " + PolyPath() + "ERROR: invalid poly file " +
+                               PolyPath() + ", line 3");
+    EXPECT_EQ(outcome.thrown, "int 1");
+
+    // After an error the run's reader is free again for the next file.
+    EXPECT_EQ(LoadWith(readBlock, &phdText, &polyText).thrown, "");
+    EXPECT_TRUE(Read().usable);
+}
+
+TEST_F(ReadLoaderErrorTest, MissingFilesMakeTheReadUnusable)
+{
+    Outcome outcome = LoadWith(readBlock, nullptr, &polyText);
+    EXPECT_EQ(outcome.err, "    Unable to open file " + PhdPath() + " - skipping.\n");
+    EXPECT_EQ(outcome.thrown, "");
+    EXPECT_FALSE(Read().usable);
+    EXPECT_FALSE(Read().phdLoaded);
+    EXPECT_EQ(Read().length, 4);            // what was stored stays
+    EXPECT_EQ(Read().ampA[1], 0);           // the .poly file was not read
+
+    outcome = LoadWith(readBlock, &phdText, nullptr);
+    EXPECT_EQ(outcome.err, "    Unable to open file " + PolyPath() + " - skipping.\n");
+    EXPECT_EQ(outcome.thrown, "");
+    EXPECT_FALSE(Read().usable);
+    EXPECT_TRUE(Read().phdLoaded);
+
+    // A folder in the place of the PHD file counts as a file that cannot be opened.
+    Write(readBlock, nullptr, &polyText);
+    TestSupport::MakeDir(PhdPath());
+    outcome = Load();
+    rmdir(PhdPath().c_str());
+    EXPECT_EQ(outcome.err, "    Unable to open file " + PhdPath() + " - skipping.\n");
+    EXPECT_FALSE(Read().usable);
+}
+
+TEST_F(ReadLoaderErrorTest, QualityClipOfTheQaLine)
+{
+    struct Case {
+        const char* qa;
+        int clipStart, clipEnd;
+        bool usable;
+    };
+    // The read "AC*GT" has 4 bases in 5 padded positions.
+    const Case cases[] = {
+        {"QA 1 5 1 5", 1, 4, true},
+        {"QA -1 -1 2 3", 1, 3, true},       // both quality values negative: 1 to n - 1
+        {"QA 0 0 0 0", 0, 0, false},
+        {"QA 2 5 3 4", 2, 3, true},         // the larger start, the smaller end (padded 3 is a pad)
+        {"QA 2 5 0 0", 0, 0, false},        // the alignment clip's 0 ends the clip at 0
+        {"QA 2 4 1 5 9 9", 2, 3, true},     // further words are not read
+    };
+    for (const Case& c : cases) {
+        std::string block = std::string("AC*GT\n\n") + c.qa + "\nDS PHD_FILE: r.phd.1\n";
+        std::string phd = phdHead + dnaLines;
+        EXPECT_EQ(LoadWith(block, &phd, &polyText).thrown, "") << c.qa;
+        EXPECT_EQ(Read().clipStart, c.clipStart) << c.qa;
+        EXPECT_EQ(Read().clipEnd, c.clipEnd) << c.qa;
+        EXPECT_EQ(Read().usable, c.usable) << c.qa;
+    }
+
+    // The Part's example: clip 5 to 400 within the alignment 10 to 380.
+    std::string bases(400, 'A');
+    std::string block = bases + "\n\nQA 5 400 10 380\nDS PHD_FILE: r.phd.1\n";
+    EXPECT_EQ(LoadWith(block, &phdText, &polyText).thrown, "");
+    EXPECT_EQ(Read().clipStart, 10);
+    EXPECT_EQ(Read().clipEnd, 380);
+}
+
+TEST_F(ReadLoaderErrorTest, PlainFileNamesOnly)
+{
+    // A file that would end the run if it were read stands where each name points.
+    const std::string bad = "not a PHD file\n";
+    TestSupport::MakeDir(dir / "phd_dir");
+    TestSupport::WriteFile(dir / "x", bad);
+    TestSupport::WriteFile(dir / "phd_dir/x", bad);
+    const char* names[] = {"../x", ".", "..", "sub/x", "/abs", "bell\x07"};
+    for (const char* name : names) {
+        const std::string block = "ACGT\n\nQA 1 4 1 4\nDS CHROMAT_FILE: r PHD_FILE: " + std::string(name) + "\n";
+        Outcome outcome = LoadWith(block, &phdText, &polyText);
+        EXPECT_EQ(outcome.err, std::string("    Warning: read r: `") + name + "' is not a plain file name - skipping.\n");
+        EXPECT_EQ(outcome.thrown, "");
+        EXPECT_FALSE(Read().usable);
+        EXPECT_FALSE(Read().phdLoaded);
+    }
+    EXPECT_EQ(TestSupport::ReadFile(dir / "x"), bad);
+
+    // A read name with a '/' names no .poly file.
+    TestSupport::MakeDir(dir / "edit_dir");
+    TestSupport::WriteFile(AcePath(), "AS 1 1\n\nCO c\nACGT\n\nAF a/r U 1\n\nRD a/r 4 0 0\n" + readBlock);
+    TestSupport::WriteFile(PhdPath(), phdText);
+    contig = project.Contig("c");
+    Outcome outcome = Load();
+    EXPECT_EQ(outcome.err, "    Warning: read a/r: `a/r' is not a plain file name - skipping.\n");
+    EXPECT_FALSE(Read().usable);
+    EXPECT_TRUE(Read().phdLoaded);
+}
+
+TEST_F(ReadLoaderErrorTest, ThePhdNameComesFromTheNextNonBlankLine)
+{
+    struct Case {
+        std::string after;          // the ACE text after the QA line
+        bool named;
+    };
+    const Case cases[] = {
+        {"DS CHROMAT_FILE: r PHD_FILE: r.phd.1\n", true},
+        {"\n\t\nDS PHD_FILE: r.phd.1 TIME: x\n", true},             // assemblers write a blank line first
+        {"DS TEMPLATE: t CHROMAT_FILE: r PHD_FILE: r.phd.1\n", true},
+        {"\nWR{\nr unaligned phrap 040217:110357\n}\n", false},   // no DS line
+        {"\nCO next\n", false},
+        {"DS CHROMAT_FILE: r\n", false},                           // a DS line without PHD_FILE:
+        {"DS CHROMAT_FILE: r PHD_FILE:\n", false},
+        {"XDS PHD_FILE: r.phd.1\n", false},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = LoadWith("ACGT\nQA 1 4 1 4\n" + c.after, &phdText, &polyText);
+        EXPECT_EQ(outcome.thrown, "") << c.after;
+        EXPECT_EQ(Read().usable, c.named) << c.after;
+        EXPECT_EQ(Read().phdLoaded, c.named) << c.after;
+        // Never the PHD folder itself.
+        EXPECT_EQ(outcome.err, c.named ? "" : "    Warning: read r: `' is not a plain file name - skipping.\n")
+            << c.after;
+    }
+}
+
+TEST_F(ReadLoaderErrorTest, ReadsWithoutAnRdBlockOfTheirOwn)
+{
+    // r2 has no RD block; the second read named d has none of its own.
+    TestSupport::MakeDir(dir / "edit_dir");
+    TestSupport::MakeDir(dir / "phd_dir");
+    TestSupport::MakeDir(dir / "poly_dir");
+    TestSupport::WriteFile(AcePath(), "AS 1 3\n\nCO c\nACGT\n\nAF d U 1\nAF r2 U 1\nAF d C 1\n\nRD d 4 0 0\n" +
+                                          readBlock.substr(0, readBlock.find("DS")) + "DS PHD_FILE: d.phd.1\n" +
+                                          "\nRD d 4 0 0\nACGT\n\nQA 1 4 1 4\nDS PHD_FILE: d.phd.1\n");
+    TestSupport::WriteFile(dir / "phd_dir/d.phd.1", phdText);
+    TestSupport::WriteFile(dir / "poly_dir/d.poly", polyText);
+    contig = project.Contig("c");
+    ASSERT_EQ(contig->size(), 3u);
+    std::string err = project.LoadAll(*contig);
+    EXPECT_EQ(err, "    Warning: read r2 has no RD block of its own - skipping.\n"
+                   "    Warning: read d has no RD block of its own - skipping.\n");
+    auto read = contig->begin();
+    EXPECT_TRUE((*read)->usable);
+    EXPECT_TRUE((*read)->phdLoaded);
+    for (++read; read != contig->end(); ++read) {
+        EXPECT_FALSE((*read)->usable);
+        EXPECT_FALSE((*read)->phdLoaded);
+        EXPECT_EQ((*read)->length, 0);
+        EXPECT_EQ((*read)->clipEnd, 0);
+        ASSERT_TRUE((*read)->phdPeak);      // empty arrays, never unset ones
+        EXPECT_EQ((*read)->phdPeak[1], INT_MAX);
+    }
+}
+
+TEST_F(ReadLoaderErrorTest, PhdTags)
+{
+    project.run.manualTags = {"manual"};
+    const auto tag = [](const std::string& type, const std::string& source, const std::string& position) {
+        return "\nBEGIN_TAG\nTYPE: " + type + "\nSOURCE: " + source + "\n" + position +
+               "DATE: 01/02/03 04:05:06\nBEGIN_COMMENT\nA\nB\nEND_COMMENT\nEND_TAG\n";
+    };
+    const std::string tags = tag("manual", "consed", "UNPADDED_READ_POS: 0 0\n") +          // out of range
+                             tag("manual", "consed", "UNPADDED_READ_POS: 9 9\n") +          // out of range
+                             tag("manual", "consed", "") +                                   // no position
+                             tag("other", "consed", "UNPADDED_READ_POS: 2 2\n") +            // not a manual type
+                             tag("manual", "terValion", "UNPADDED_READ_POS: 2 2\n") +        // the analysis' own
+                             "\nBEGIN_TAG\nTYPE:\nSOURCE: consed\nUNPADDED_READ_POS: 2 2\nEND_TAG\n" +  // no type
+                             tag("manual", "consed", "UNPADDED_READ_POS: 9 9\nUNPADDED_READ_POS: 2 2\n") +
+                             "\nBEGIN_TAG\nKIND manual\nSOURCE: consed\nUNPADDED_READ_POS: 3 3\nEND_TAG\n";
+    const std::string phd = phdHead + dnaLines + "END_DNA\n" + tags + "\nEND_SEQUENCE\n" +
+                            tag("manual", "consed", "UNPADDED_READ_POS: 4 4\n");
+    for (const char* orientation : {"U", "C"}) {
+        Outcome outcome = LoadWith(readBlock, &phd, &polyText, orientation);
+        std::string expected;
+        for (const char* line : {"UNPADDED_READ_POS: 0 0\n", "UNPADDED_READ_POS: 9 9\n", "UNPADDED_READ_POS: 9 9\nUNPADDED_READ_POS: 2"}) {
+            const std::size_t at = phd.find(line) + std::string("UNPADDED_READ_POS: 9 9\n").size();
+            expected += "Warning: UNPADDED_READ_POS out of range in `" + PhdPath() + "', line " +
+                        std::to_string(std::count(phd.begin(), phd.begin() + static_cast<long>(at), '\n')) +
+                        "  - skipping this tag.\n";
+        }
+        EXPECT_EQ(outcome.err, expected) << orientation;
+        EXPECT_EQ(outcome.thrown, "");
+        // The later position of a tag replaces the earlier one; a TYPE line's
+        // second word is the type whatever its first; tags after END_SEQUENCE count.
+        const bool complemented = *orientation == 'C';
+        ASSERT_EQ(contig->manualGenotypes.size(), 3u);
+        auto entry = contig->manualGenotypes.begin();
+        EXPECT_EQ(entry->first, complemented ? 0 : 1);
+        EXPECT_EQ(entry->second.tagPosition, complemented ? 4 : 2);
+        ++entry;
+        EXPECT_EQ(entry->first, complemented ? 1 : 2);
+        EXPECT_EQ(entry->second.tagPosition, 3);
+        EXPECT_EQ(entry->second.comment.length, 0);
+        ++entry;
+        EXPECT_EQ(entry->first, complemented ? 2 : 3);
+        EXPECT_STREQ(entry->second.comment.data, "AB");
+    }
+}
+
+TEST_F(ReadLoaderErrorTest, PolyLinesAreMatchedByPeak)
+{
+    // Lines whose peak is no base's are passed over unread (even short ones);
+    // a mimetrace line with its double blanks reads as twelve words; a
+    // header of 0 leaves every factor 1.
+    const std::string poly =
+        "\n"
+        "r 0 5 5 5 5\n"
+        "A 5 short\n"
+        "A 10 300000 1 N  -1  -1 -1 60000 0 0 0\n"
+        "C 15\n"
+        "G 30 100 0 C 29 50 0 1 2 3 4\n"
+        "T 35\n";
+    EXPECT_EQ(LoadWith(readBlock, &phdText, &poly).thrown, "");
+    Sequence& read = Read();
+    EXPECT_EQ(read.ampA[1], 60000);
+    EXPECT_EQ(read.secondBase[1], 'N');
+    EXPECT_EQ(read.ampC[2], 0);         // no line for peak 20
+    EXPECT_EQ(read.ampT[3], 4);
+    EXPECT_EQ(read.secondBase[3], 'C');
+    EXPECT_FLOAT_EQ(read.ampRatio[3], 0.5f);
+    EXPECT_EQ(read.ampT[4], 0);
+
+    // An empty .poly file gives every base the default record.
+    const std::string empty;
+    EXPECT_EQ(LoadWith(readBlock, &phdText, &empty).thrown, "");
+    EXPECT_TRUE(Read().usable);
+    EXPECT_EQ(Read().secondBase[4], 'N');
+}
+
+TEST_F(ReadLoaderErrorTest, NumbersOutOfRange)
+{
+    // Numbers are held at the limits of an int (so the last line matches the
+    // last peak); amplitudes that are not finite or negative read as 0.
+    const std::string phd = phdHead + "A 99999999999 10\nC -99999999999 20\nG 60 30\nT 91 99999999999\n";
+    const std::string poly =
+        "r 1 1 1 1 1\n"
+        "A 10 100 0 N 0 0 0 nan inf -5 1e300\n"
+        "C 20 100 0 N 0 0 0 -0.5 2147483647.9 1.9 0x10\n"
+        "T 99999999999 100 0 N 0 0 0 7 7 7 7\n";
+    EXPECT_EQ(LoadWith(readBlock, &phd, &poly).thrown, "");
+    Sequence& read = Read();
+    EXPECT_EQ(read.phdQuality[1], 127);
+    EXPECT_EQ(read.quality[1], 0);          // above 90
+    EXPECT_EQ(read.phdQuality[2], -128);
+    EXPECT_EQ(read.quality[2], -128);
+    EXPECT_EQ(read.quality[3], 59);
+    EXPECT_EQ(read.quality[4], 0);
+    EXPECT_EQ(read.phdPeak[4], INT_MAX);
+    EXPECT_EQ(read.ampA[1], 0);
+    EXPECT_EQ(read.ampC[1], 0);
+    EXPECT_EQ(read.ampG[1], 0);
+    EXPECT_EQ(read.ampT[1], INT_MAX);
+    EXPECT_EQ(read.ampA[2], 0);
+    EXPECT_EQ(read.ampC[2], INT_MAX);
+    EXPECT_EQ(read.ampG[2], 1);
+    EXPECT_EQ(read.ampT[2], 16);
+    EXPECT_EQ(read.ampA[3], 0);             // no line for base 3
+    EXPECT_EQ(read.ampA[4], 7);
+}
+
+}  // namespace
