@@ -34,6 +34,7 @@ struct Analysis {
     std::unique_ptr<Contig> contig;
     std::string out;
     std::string err;
+    std::map<std::string, std::string> phdFiles;    // with updating: each read's PHD file afterwards
 };
 
 class IndelProjectTest : public testing::Test {
@@ -88,7 +89,7 @@ protected:
     }
     // Writes the project and runs one pipeline over its contig with -indel 15.
     Analysis Run(const ProjectSpec& project, bool lowMemory = true, float indelScoreLimit = 80.0f,
-                 bool samples = false, bool idat = false)
+                 bool samples = false, bool idat = false, bool update = false)
     {
         TestSupport::TempDir dir;
         ProjectGenerator::Write(project, dir.Path());
@@ -97,7 +98,8 @@ protected:
         run.options.maxIndelLength = 15;
         run.options.indelScoreLimit = indelScoreLimit;
         run.options.lowMemory = lowMemory;
-        run.options.updateFiles = false;
+        run.options.updateFiles = update;
+        run.run.tagStyle = "genotype";
         run.options.showIndelData = idat;
         if (samples) {
             run.options.sourceIdLength = 3;
@@ -109,6 +111,9 @@ protected:
         analysis.contig->Process(run.options);
         analysis.out = out.Text();
         analysis.err = err.Text();
+        if (update)
+            for (const Sequence* read : *analysis.contig)
+                analysis.phdFiles[read->name] = TestSupport::ReadFile(dir / ("phd_dir/" + read->name + ".phd.1"));
         return analysis;
     }
     // The genotype codes at the contig's first locus, by read name.
@@ -158,15 +163,21 @@ protected:
 TEST_F(IndelProjectTest, AHeterozygousDeletionIsCalledInBothPipelines)
 {
     const ProjectSpec project = Project(Deleted(3), carriers);
-    const Analysis streaming = Run(project);
+    const Analysis streaming = Run(project, true, 80.0f, false, false, true);
     ExpectOneLocus(streaming, 3);
     ExpectCodes(streaming, "LS");
     EXPECT_NE(streaming.err.find("Searching for indel sites with insertion/deletion lengths up to 15/15\n"),
               std::string::npos);
     EXPECT_NE(streaming.err.find("Analyzing 1 indel loci.\n"), std::string::npos);
     EXPECT_EQ(streaming.out, "");
-    for (const Sequence* read : *streaming.contig)
-        EXPECT_EQ(read->indelGenotyped, carriers.count(std::stoi(read->name.substr(1, 2))) > 0) << read->name;
+    // The PHD files are rewritten after the analysis: the carriers' with
+    // their heterozygous indel tag.
+    for (const Sequence* read : *streaming.contig) {
+        const bool carrier = carriers.count(std::stoi(read->name.substr(1, 2))) > 0;
+        EXPECT_EQ(read->indelGenotyped, carrier) << read->name;
+        EXPECT_EQ(streaming.phdFiles.at(read->name).find("TYPE: heterozygoteIndel") != std::string::npos, carrier)
+            << read->name;
+    }
 
     const Analysis inMemory = Run(project, false);
     ExpectOneLocus(inMemory, 3);
