@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Contig.h"
+#include "IndelDetector.h"
 #include "Options.h"
 #include "ProgressMeter.h"
 #include "Sequence.h"
@@ -107,10 +108,10 @@ void Contig::ProcessInMemory(const Options& options)
             sites.RebuildConsensusAt(p);
     }
     if (indelOn && !empty()) {
-        // INDEL SEARCH: a detector (with -idat and the -md copy numbers)
-        // runs its whole search here (DetectIndels), on the prepared reads
-        // and the rebuilt consensus, before any peak is normalised and any
-        // genotype called; then it is destroyed.
+        // On the prepared reads and the rebuilt consensus, before any peak
+        // is normalised and any genotype called.
+        IndelDetector indels(options.showIndelData, options.minRepeatCopies);
+        indels.DetectIndels(*this);
     }
     for (Sequence* read : *this) {
         meter.Step();

@@ -10,9 +10,11 @@
 // residual variances); last it releases the reads the walk has passed.
 #include <algorithm>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 #include "Contig.h"
+#include "IndelDetector.h"
 #include "Options.h"
 #include "ProgressMeter.h"
 #include "Sequence.h"
@@ -94,6 +96,9 @@ private:
     int columnIndelTagPosition = -1;
     ManualSite* lastColumnIndelTag = nullptr;
     ProgressMeter meter;
+    // With -indel, for this run only: scans each read before its peaks are
+    // normalised and analyses the loci after the walk.
+    std::unique_ptr<IndelDetector> indels;
 };
 
 StreamingWalk::StreamingWalk(Contig& contig, const Options& options)
@@ -117,9 +122,9 @@ void StreamingWalk::Run()
 {
     const bool indelSearch = options.indelOn && !order.empty();
     if (indelSearch) {
-        // INDEL SEARCH: the detector is created here (with -idat and the -md
-        // copy numbers) and prepares its search with the contig, before any
-        // read is loaded, so its repeats come from the consensus as read.
+        // Before any read is loaded, so the repeats come from the consensus as read.
+        indels = std::make_unique<IndelDetector>(options.showIndelData, options.minRepeatCopies);
+        indels->PrepareSearch(contig);
     }
     // The microsatellites of the consensus as the ACE file gave it.
     sites.FindRepeats();
@@ -140,10 +145,11 @@ void StreamingWalk::Run()
     std::cerr << "\n\n" << (options.updateFiles ? "Updated the PHD files." : "Not updating the PHD files.")
               << "\n";
     if (indelSearch) {
-        // INDEL SEARCH: the detector analyses its loci here, after every
-        // read is released and every genotype call of the walk is made, and
-        // is destroyed. The PHD files wait for it: release writes none while
+        // After every read is released and every genotype call of the walk
+        // is made. The PHD files wait for it: release writes none while
         // indel search is on, so every read's file is rewritten now.
+        indels->AnalyzeLoci(contig);
+        indels.reset();
         for (Sequence* read : order)
             read->UpdatePhdFile();
     }
@@ -178,10 +184,13 @@ void StreamingWalk::RebuildConsensus()
 void StreamingWalk::NormalizeReads()
 {
     Advance(normalCursor, loadCursor < order.size(), consensusBoundary, [this](Sequence& read) {
-        // INDEL SEARCH: the detector scans the read here, now that it is
-        // prepared and the consensus over it is rebuilt, and before its peaks
-        // are normalised; at verbosity 3 after the line "DEBUG: Searching
-        // sequence " + name + " for indels.".
+        // Now that the read is prepared and the consensus over it rebuilt,
+        // and before its peaks are normalised.
+        if (indels) {
+            if (Detail())
+                std::cerr << "DEBUG: Searching sequence " << read.name << " for indels.\n";
+            indels->ScanRead(contig, read, *contig.active);
+        }
         read.NormalizePeaks();
         meter.Step("processing");
     });

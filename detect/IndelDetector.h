@@ -4,14 +4,27 @@
 // It holds no pointer to the contig; every operation receives it.
 #pragma once
 
+#include <functional>
+#include <iosfwd>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "IndelLikelihoodTable.h"
+#include "IndelLocus.h"
 #include "ReadIndelCall.h"
 #include "String.h"
 
 namespace Tervalion {
+
+class Contig;
+class Sequence;
+class TextSequence;
+struct IndelSite;
+struct IndelSiteRead;
+
+// The random numbers that divide wide clusters: each call gives 0 to 2147483647.
+using IndelRandom = std::function<int()>;
 
 class IndelDetector {
 public:
@@ -20,6 +33,63 @@ public:
     IndelDetector(bool debug, const std::vector<int>& minRepeatCopies);
     IndelDetector(const IndelDetector&) = delete;
     IndelDetector& operator=(const IndelDetector&) = delete;
+
+    // A piece (first, last) of a read's scan range.
+    using Segment = std::pair<int, int>;
+    // The repeat nearest to a call: (position, distance), both -1 for none.
+    using NearestRepeat = std::pair<int, int>;
+
+    // ---- The whole search of one contig (in-memory pipeline) ----
+    // PrepareSearch, ScanRead for every usable read in list order, AnalyzeLoci.
+    void DetectIndels(Contig& contig);
+
+    // ---- Preparation and the per-read scan ----
+    // Refills the contig's indel repeats, sets the length limits, prints the
+    // search line; with debug prints the repeats and counts the coverage.
+    void PrepareSearch(Contig& contig);
+    // Scans one usable read and stores at most one ReadIndelCall under its name.
+    void ScanRead(Contig& contig, Sequence& read, const TextSequence& active);
+    // The segments of start..end between splitting repeats, by position.
+    std::vector<Segment> SplitAtRepeats(const Contig& contig, int start, int end, bool complemented) const;
+    // The repeat inside the call's range nearest to its indel position.
+    NearestRepeat FindNearestRepeat(const Contig& contig, const ReadIndelCall& call) const;
+    // msatPosn and dbmsatPosn from the nearest repeat; msDist when there is one.
+    void SetMicrosatellite(const Contig& contig, ReadIndelCall& call) const;
+    // dbmsatPosn only.
+    void SetDebugMicrosatellite(const Contig& contig, ReadIndelCall& call) const;
+    // Reads that span the active sequence's position p; 0 beyond its end.
+    int CountReadsAt(int p, Contig& contig) const;
+    // Reads that span some position p - w .. p + w - 1 (below 1 counts as 1).
+    int CountReadsNear(int p, Contig& contig, int w) const;
+
+    // ---- Locus scoring, calling and genotyping ----
+    // Clusters the read calls into loci, scores them, stores the called loci
+    // that some read carries with their genotypes; empties the indel repeats.
+    void AnalyzeLoci(Contig& contig);
+    // Decides the carriers of a called locus and, when there is one, stores
+    // site, siteRead and the locus's per-read genotypes in the contig.
+    void GenotypeLocus(Contig& contig, const IndelLocus& locus, const IndelSite& site,
+                       const IndelSiteRead& siteRead);
+
+    // ---- Locus clustering (uses none of the detector's state) ----
+    // The loci of positions (which gains a copy of its last element), in
+    // ascending order, with only start and end set; seeds the system's
+    // generator with the process id.
+    static std::vector<IndelLocus> ClusterLoci(std::vector<int>& positions, int gap, int maxWidth);
+    // The same with the random numbers of random.
+    static std::vector<IndelLocus> ClusterLoci(std::vector<int>& positions, int gap, int maxWidth,
+                                               const IndelRandom& random);
+    // The system's generator seeded with seed, as an IndelRandom.
+    static IndelRandom SystemRandom(unsigned seed);
+    // Sorts positions, appends last + 20 x gap, returns the groups before it.
+    static std::vector<std::vector<int>> SplitByGap(std::vector<int>& positions, int gap);
+    // k members of group in a random order (draws group.size() numbers).
+    static std::vector<int> ChooseRandomSubset(const std::vector<int>& group, int k, const IndelRandom& random);
+    // One label 0..k-1 per point and the cost of the last labelling; centres move.
+    static std::vector<int> RunKMedians(const std::vector<int>& points, int k, std::vector<int>& centres,
+                                        int& cost);
+    // The middle value (mean of the two middle ones for an even count); sorts values.
+    static double ComputeMedian(std::vector<int>& values);
 
     // Mixed-allele model: 12 quality bins x 15 genotype codes x 17 observed codes.
     IndelLikelihoodTable mixedAlleleTable;
@@ -40,6 +110,12 @@ public:
     bool debug;
     // With debug: unpadded consensus position -> reads with a called base there.
     std::map<int, int> debugCoverage;
+    // The likelihood scan of one range of a read into a call, in place of
+    // Sequence::ScoreIndelShift with the detector's settings; empty (the
+    // default) runs that scan. Tests set it to give the scan's results.
+    using ShiftScan = std::function<void(Sequence& read, int from, int to, const TextSequence& active,
+                                         ReadIndelCall& call)>;
+    ShiftScan shiftScan;
 };
 
 }  // namespace Tervalion

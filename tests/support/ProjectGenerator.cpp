@@ -187,6 +187,41 @@ void ProjectGenerator::FillTrace(ReadSpec& read, const TraceModel& model)
     }
 }
 
+void ProjectGenerator::FollowSecondAllele(ReadSpec& read, const std::string& consensus,
+                                          const std::string& secondAllele, double ratio, double primaryShare)
+{
+    const long long n = static_cast<long long>(read.trace.size());
+    // The second allele's index of consensus column c (0-based).
+    const long long shift = read.complemented ? static_cast<long long>(consensus.size()) -
+                                                    static_cast<long long>(secondAllele.size())
+                                              : 0;
+    long long column = read.afStart - 1;
+    long long j = 0;    // unpadded bases before the column, contig orientation
+    for (char c : read.padded) {
+        if (c == '*') {
+            ++column;
+            continue;
+        }
+        const long long q = column++ - shift;
+        const long long t = read.complemented ? n - 1 - j : j;
+        ++j;
+        if (q < 0 || q >= static_cast<long long>(secondAllele.size()) || t < 0 || t >= n)
+            continue;
+        TraceBase& base = read.trace[static_cast<std::size_t>(t)];
+        const char second = read.complemented ? Complement(secondAllele[q]) : secondAllele[q];
+        const int channel = ChannelOf(base.base);
+        const int other = ChannelOf(second);
+        if (channel < 0 || other < 0 || other == channel)
+            continue;
+        base.amplitude[channel] = std::floor(base.amplitude[channel] * primaryShare);
+        base.area = std::floor(base.area * primaryShare);
+        base.secondBase = second;
+        base.secondPeak = base.peak;
+        base.amplitude[other] = std::floor(base.amplitude[channel] * ratio);
+        base.secondArea = std::floor(base.area * ratio);
+    }
+}
+
 ReadSpec ProjectGenerator::ReadFromConsensus(const std::string& consensus, const std::string& name, int afStart,
                                              int length, bool complemented, const TraceModel& model)
 {

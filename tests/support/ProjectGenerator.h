@@ -190,6 +190,19 @@ public:
     // The base on the other strand (A-T, C-G; anything else unchanged).
     static char Complement(char base);
 
+    // ---- Heterozygous reads ----
+    // Makes a read with a filled trace show a second allele under its
+    // calls: wherever the second allele's base differs from the call, a
+    // second peak of ratio times the call's height, the call keeping
+    // primaryShare of its own. secondAllele is the other allele's sequence
+    // against the consensus (no pads in either): for a read in contig
+    // orientation its first base stands at consensus column 1, for a
+    // complemented read its last base at the consensus' last column, as a
+    // heterozygous indel reads from either end; so an indel in the second
+    // allele mixes the trace from the indel on, in read direction.
+    static void FollowSecondAllele(ReadSpec& read, const std::string& consensus, const std::string& secondAllele,
+                                   double ratio = 0.8, double primaryShare = 0.55);
+
 private:
     std::uint64_t state;
 };

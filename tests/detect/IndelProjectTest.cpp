@@ -1,0 +1,264 @@
+// The indel search on generated projects, through the read loader and both
+// contig pipelines: a heterozygous 3-base deletion or 2-base insertion that
+// about a third of the samples carry, and the negative controls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <set>
+#include <sstream>
+
+#include "../model/AceTesting.h"
+#include "IndelContigFixture.h"
+#include "ProjectGenerator.h"
+#include "TestSupport.h"
+
+using namespace Tervalion;
+using IndelTesting::Capture;
+using TestSupport::ContigSpec;
+using TestSupport::ProjectGenerator;
+using TestSupport::ProjectSpec;
+using TestSupport::ReadSpec;
+using TestSupport::TraceModel;
+
+namespace {
+
+constexpr int kConsensusLength = 700;
+constexpr int kSite = 351;          // consensus column of the first deleted or inserted base
+constexpr int kSamples = 12;
+constexpr int kReadLength = 450;
+
+// What one run of a pipeline left.
+struct Analysis {
+    std::unique_ptr<Contig> contig;
+    std::string out;
+    std::string err;
+    std::map<std::string, std::string> phdFiles;    // with updating: each read's PHD file afterwards
+};
+
+class IndelProjectTest : public testing::Test {
+protected:
+    IndelProjectTest() : generator(20240611), consensus(NonRepetitive(kConsensusLength)) {}
+
+    // Random bases without a run of more than three equal bases.
+    std::string NonRepetitive(int n)
+    {
+        std::string bases;
+        while (static_cast<int>(bases.size()) < n) {
+            const char next = generator.RandomBases(1)[0];
+            const std::size_t size = bases.size();
+            if (size >= 3 && bases[size - 1] == next && bases[size - 2] == next && bases[size - 3] == next)
+                continue;
+            bases += next;
+        }
+        return bases;
+    }
+    std::string Deleted(int length) const
+    {
+        return consensus.substr(0, kSite - 1) + consensus.substr(kSite - 1 + length);
+    }
+    std::string Inserted(const std::string& bases) const
+    {
+        return consensus.substr(0, kSite - 1) + bases + consensus.substr(kSite - 1);
+    }
+    // Two reads per sample, "s01.f" in contig orientation and "s01.r"
+    // complemented, each over the site with more than 150 bases on both
+    // sides; the samples of carriers show secondAllele under their calls.
+    ProjectSpec Project(const std::string& secondAllele, const std::set<int>& carriers)
+    {
+        TraceModel model;
+        model.minQuality = 40;
+        ContigSpec contig;
+        contig.name = "contig1";
+        contig.consensus = consensus;
+        for (int sample = 1; sample <= kSamples; ++sample) {
+            for (bool complemented : {false, true}) {
+                char name[16];
+                std::snprintf(name, sizeof name, "s%02d.%c", sample, complemented ? 'r' : 'f');
+                const int start = (complemented ? 130 : 110) + generator.Uniform(0, 40);
+                ReadSpec read = generator.ReadFromConsensus(consensus, name, start, kReadLength, complemented, model);
+                if (carriers.count(sample))
+                    ProjectGenerator::FollowSecondAllele(read, consensus, secondAllele);
+                contig.reads.push_back(read);
+            }
+        }
+        ProjectSpec project;
+        project.contigs.push_back(contig);
+        return project;
+    }
+    // Writes the project and runs one pipeline over its contig with -indel 15.
+    Analysis Run(const ProjectSpec& project, bool lowMemory = true, float indelScoreLimit = 80.0f,
+                 bool samples = false, bool idat = false, bool update = false)
+    {
+        TestSupport::TempDir dir;
+        ProjectGenerator::Write(project, dir.Path());
+        AceTesting::ProjectRun run(dir.Path());
+        run.options.indelOn = true;
+        run.options.maxIndelLength = 15;
+        run.options.indelScoreLimit = indelScoreLimit;
+        run.options.lowMemory = lowMemory;
+        run.options.updateFiles = update;
+        run.run.tagStyle = "genotype";
+        run.options.showIndelData = idat;
+        if (samples) {
+            run.options.sourceIdLength = 3;
+            run.options.sourceIdStart = 0;
+        }
+        Analysis analysis;
+        analysis.contig = run.Contig("contig1");
+        Capture out(std::cout), err(std::cerr);
+        analysis.contig->Process(run.options);
+        analysis.out = out.Text();
+        analysis.err = err.Text();
+        if (update)
+            for (const Sequence* read : *analysis.contig)
+                analysis.phdFiles[read->name] = TestSupport::ReadFile(dir / ("phd_dir/" + read->name + ".phd.1"));
+        return analysis;
+    }
+    // The genotype codes at the contig's first locus, by read name.
+    static std::map<std::string, char> Codes(const Contig& contig)
+    {
+        std::map<std::string, char> codes;
+        if (contig.indelSites.empty())
+            return codes;
+        for (const auto& entry : contig.readIndelGenotypes.at(contig.indelSites[0].posn))
+            codes[entry.first.data] = entry.second.code;
+        return codes;
+    }
+
+    // The site of a run's one locus: near the planted one, with its length
+    // and a score of 80 to 91.
+    static void ExpectOneLocus(const Analysis& a, int indelLen)
+    {
+        ASSERT_EQ(a.contig->indelSites.size(), 1u);
+        const IndelSite& site = a.contig->indelSites[0];
+        EXPECT_NEAR(site.posn, kSite, 3);
+        EXPECT_EQ(site.indelLen, indelLen);
+        EXPECT_GE(site.score, 80);
+        EXPECT_LE(site.score, 91);
+        EXPECT_EQ(a.contig->indelSiteReads.size(), 1u);
+    }
+    // Every read of a carrier sample 'H', every other one of others.
+    void ExpectCodes(const Analysis& a, const std::string& others)
+    {
+        const std::map<std::string, char> codes = Codes(*a.contig);
+        EXPECT_EQ(codes.size(), 2u * kSamples);
+        for (const auto& [name, code] : codes) {
+            const bool carrier = carriers.count(std::stoi(name.substr(1, 2))) > 0;
+            if (carrier)
+                EXPECT_EQ(code, 'H') << name;
+            else
+                EXPECT_NE(others.find(code), std::string::npos) << name << " " << code;
+        }
+    }
+
+    ProjectGenerator generator;
+    std::string consensus;
+    const std::set<int> carriers{1, 4, 7, 10};
+};
+
+}  // namespace
+
+TEST_F(IndelProjectTest, AHeterozygousDeletionIsCalledInBothPipelines)
+{
+    const ProjectSpec project = Project(Deleted(3), carriers);
+    const Analysis streaming = Run(project, true, 80.0f, false, false, true);
+    ExpectOneLocus(streaming, 3);
+    ExpectCodes(streaming, "LS");
+    EXPECT_NE(streaming.err.find("Searching for indel sites with insertion/deletion lengths up to 15/15\n"),
+              std::string::npos);
+    EXPECT_NE(streaming.err.find("Analyzing 1 indel loci.\n"), std::string::npos);
+    EXPECT_EQ(streaming.out, "");
+    // The PHD files are rewritten after the analysis: the carriers' with
+    // their heterozygous indel tag.
+    for (const Sequence* read : *streaming.contig) {
+        const bool carrier = carriers.count(std::stoi(read->name.substr(1, 2))) > 0;
+        EXPECT_EQ(read->indelGenotyped, carrier) << read->name;
+        EXPECT_EQ(streaming.phdFiles.at(read->name).find("TYPE: heterozygoteIndel") != std::string::npos, carrier)
+            << read->name;
+    }
+
+    const Analysis inMemory = Run(project, false);
+    ExpectOneLocus(inMemory, 3);
+    ExpectCodes(inMemory, "LS");
+    EXPECT_EQ(inMemory.contig->indelSites[0].posn, streaming.contig->indelSites[0].posn);
+    EXPECT_EQ(inMemory.contig->indelSites[0].score, streaming.contig->indelSites[0].score);
+}
+
+TEST_F(IndelProjectTest, WithSamplesOnlyTheirRepresentativesKeepAGenotype)
+{
+    const Analysis a = Run(Project(Deleted(3), carriers), true, 80.0f, true);
+    ExpectOneLocus(a, 3);
+    ExpectCodes(a, "LSw");
+    const std::map<std::string, char> codes = Codes(*a.contig);
+    EXPECT_EQ(std::count_if(codes.begin(), codes.end(), [](const auto& c) { return c.second == 'w'; }),
+              kSamples - static_cast<int>(carriers.size()));
+}
+
+TEST_F(IndelProjectTest, AHeterozygousInsertionHasANegativeLength)
+{
+    const ProjectSpec project = Project(Inserted("GA"), carriers);
+    for (bool lowMemory : {true, false}) {
+        SCOPED_TRACE(lowMemory);
+        const Analysis a = Run(project, lowMemory);
+        ExpectOneLocus(a, -2);
+        ExpectCodes(a, "LS");
+    }
+}
+
+TEST_F(IndelProjectTest, WithoutSecondaryPeaksThereIsNoLocus)
+{
+    const Analysis a = Run(Project(consensus, {}));
+    EXPECT_TRUE(a.contig->indelSites.empty());
+    EXPECT_TRUE(a.contig->readIndelGenotypes.empty());
+    EXPECT_EQ(a.err.find("Analyzing"), std::string::npos);
+}
+
+TEST_F(IndelProjectTest, ALocusEveryReadCarriesScoresAtMost78)
+{
+    std::set<int> all;
+    for (int sample = 1; sample <= kSamples; ++sample)
+        all.insert(sample);
+    const ProjectSpec project = Project(Deleted(3), all);
+    EXPECT_TRUE(Run(project).contig->indelSites.empty());
+    const Analysis a = Run(project, true, 70.0f);
+    ASSERT_EQ(a.contig->indelSites.size(), 1u);
+    EXPECT_LE(a.contig->indelSites[0].score, 78);
+    EXPECT_GE(a.contig->indelSites[0].score, 70);
+    EXPECT_EQ(a.contig->indelSites[0].indelLen, 3);
+}
+
+TEST_F(IndelProjectTest, ARepeatBeforeTheSiteRejectsTheCallsOfReadsInContigOrientation)
+{
+    // Eight equal bases 30 to 23 bases before the site: reads in contig
+    // orientation find the deletion only in the whole range, within 60 of
+    // the repeat; complemented reads find it in their upstream segment.
+    consensus.replace(kSite - 31, 8, std::string(8, consensus[kSite - 32] == 'A' ? 'C' : 'A'));
+    consensus[kSite - 23] = consensus[kSite - 24] == 'G' ? 'T' : 'G';
+    const Analysis a = Run(Project(Deleted(3), carriers), true, 80.0f, false, true);
+    // The per-read table of -idat: name, then start, end, msatPosn,
+    // dbmsatPosn, llr, pIndel, pNonIndel, pIndelIR, indelPosn, ...
+    std::istringstream table(a.out);
+    std::string line;
+    int rows = 0;
+    while (std::getline(table, line)) {
+        std::istringstream row(line);
+        std::string name;
+        double start, end, msatPosn, dbmsatPosn, llr, pIndel, pNonIndel, pIndelIR, indelPosn;
+        if (!(row >> name >> start >> end >> msatPosn >> dbmsatPosn >> llr >> pIndel >> pNonIndel >> pIndelIR >>
+              indelPosn) ||
+            name.size() != 5 || !carriers.count(std::stoi(name.substr(1, 2))))
+            continue;
+        ++rows;
+        if (name.back() == 'f') {
+            EXPECT_EQ(llr, -7.0) << name;
+            EXPECT_EQ(indelPosn, 0) << name;
+        } else {
+            EXPECT_GT(llr, -1.5) << name;
+            EXPECT_NEAR(indelPosn, kSite, 3) << name;
+            EXPECT_EQ(msatPosn, -1) << name;
+        }
+    }
+    EXPECT_EQ(rows, 2 * static_cast<int>(carriers.size()));
+}
