@@ -113,22 +113,70 @@ int RewriteInChild(Project& p, Rewrite rewrite, const std::function<void()>& fau
         true);
 }
 
-TEST(AceRewriteFaults, AFolderThatTakesNoNewFileLeavesEverythingAsItWas)
+// Folders that refuse a step of the replacement. In a sticky folder only a
+// file's owner may replace or remove it, so those cases need root, who makes
+// files of another user (the child runs as nobody).
+TEST(AceRewriteFaults, AFolderThatRefusesAStepLeavesTheFileComplete)
 {
-    for (Rewrite rewrite : {Rewrite::kWriteBack, Rewrite::kClearing}) {
-        SCOPED_TRACE(rewrite == Rewrite::kWriteBack ? "write-back" : "clearing");
+    struct Case {
+        const char* what;
+        Rewrite rewrite;
+        mode_t folderMode;
+        bool nobodysAce;        // the ACE file belongs to the child's user
+        bool keep;
+        bool rootsBackup;       // a stale ".bak" of root's
+        std::string message;    // @ACE@ stands for the ACE file's path, @DIR@ for its folder
+        bool replaced;          // the ACE file holds the new text
+    };
+    const std::vector<Case> cases = {
+        {"no new file, write-back", Rewrite::kWriteBack, 0555, false, false, false,
+         "ERROR: can not create a temporary file beside the ACE file @ACE@\n", false},
+        {"no new file, clearing", Rewrite::kClearing, 0555, false, false, false,
+         "ERROR: can not create a temporary file beside the ACE file @ACE@\n", false},
+        {"no rename over root's file, write-back", Rewrite::kWriteBack, 01777, false, false, false,
+         "ERROR: cannot rename file @DIR@/.tmp", false},
+        {"no rename over root's file, clearing", Rewrite::kClearing, 01777, false, false, false,
+         "ERROR: can not rename file @ACE@", false},
+        {"no backup in place of root's", Rewrite::kWriteBack, 01777, true, true, true,
+         "ERROR: cannot rename @ACE@ to @ACE@.bak\n", false},
+        {"root's stale backup cannot go", Rewrite::kWriteBack, 01777, true, false, true,
+         "ERROR: cannot delete file @ACE@.bak\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if ((c.folderMode & 01000) != 0 && !TestSupport::RunningAsRoot()) {
+            std::cout << "skipped (needs root for a file of another user): " << c.what << '\n';
+            continue;
+        }
         const std::string ace = LargeAce(50);
         Project p(ace);
+        p.options.keepBackup = c.keep;
+        // The text an undisturbed rewrite gives, from a copy.
+        Project reference(ace);
+        reference.run.startTime = p.run.startTime;
+        chmod(reference.editDir.c_str(), 0777);
+        ASSERT_EQ(RewriteInChild(reference, c.rewrite, [] {}), 0);
         chmod(p.acePath.c_str(), 0644);
-        chmod(p.editDir.c_str(), 0555);
-        EXPECT_EQ(RewriteInChild(p, rewrite, [] {}), 1);
+        if (c.nobodysAce) {
+            ASSERT_EQ(chown(p.acePath.c_str(), 65534, 65534), 0);
+        }
+        if (c.rootsBackup)
+            WriteFile(p.acePath + ".bak", "stale\n");
+        chmod(p.editDir.c_str(), c.folderMode);
+        EXPECT_EQ(RewriteInChild(p, c.rewrite, [] {}), 1);
         chmod(p.editDir.c_str(), 0755);
+        std::string message = c.message;
+        for (std::size_t at; (at = message.find("@ACE@")) != std::string::npos;)
+            message.replace(at, 5, p.acePath);
+        for (std::size_t at; (at = message.find("@DIR@")) != std::string::npos;)
+            message.replace(at, 5, p.editDir);
         const std::string err = ReadFile(p.dir / "err.txt");
-        EXPECT_NE(err.find("ERROR: can not create a temporary file beside the ACE file " + p.acePath + "\n"),
-                  std::string::npos)
-            << err;
-        EXPECT_EQ(p.Ace(), ace);
-        EXPECT_EQ(Entries(p.editDir), std::vector<std::string>{"proj.ace.1"});
+        EXPECT_NE(err.find(message), std::string::npos) << err;
+        EXPECT_EQ(p.Ace(), c.replaced ? reference.Ace() : ace);
+        std::vector<std::string> expected = {"proj.ace.1"};
+        if (c.rootsBackup)
+            expected.push_back("proj.ace.1.bak");
+        EXPECT_EQ(Entries(p.editDir), expected);
     }
 }
 
@@ -179,10 +227,10 @@ TEST(AceRewriteFaults, AFileSizeLimitLeavesTheOriginalAndNoTemporaryFile)
 
 // Kills a child that rewrites a large ACE file, again and again, at random
 // moments of its rewrite: after each kill the ACE file is the old text or
-// the whole new one. SIGTERM leaves no temporary file; SIGKILL cannot be
-// caught and may leave one (never at the ACE file's name), which is removed
-// before the next round. Every other round keeps a backup (-keep), which,
-// when there, holds the old text.
+// the whole new one. SIGTERM and SIGINT leave no temporary file; SIGKILL
+// cannot be caught and may leave one (never at the ACE file's name), which
+// is removed before the next round. Half the rounds keep a backup (-keep),
+// which, when there, holds the old text.
 TEST(AceRewriteFaults, AKilledRewriteLeavesTheOldOrTheWholeNewText)
 {
     for (Rewrite rewrite : {Rewrite::kWriteBack, Rewrite::kClearing}) {
@@ -208,8 +256,8 @@ TEST(AceRewriteFaults, AKilledRewriteLeavesTheOldOrTheWholeNewText)
         const int rounds = 24;
         int killed = 0;
         for (int round = 0; round < rounds; ++round) {
-            const int signalNumber = round % 2 == 0 ? SIGKILL : SIGTERM;
-            p.options.keepBackup = round % 4 >= 2;
+            const int signalNumber = std::vector<int>{SIGKILL, SIGTERM, SIGINT}[round % 3];
+            p.options.keepBackup = round / 3 % 2 == 1;
             SCOPED_TRACE("round " + std::to_string(round));
             WriteFile(p.acePath, old);
             for (const std::string& other : Others(p.editDir, "proj.ace.1"))
@@ -257,7 +305,7 @@ TEST(AceRewriteFaults, AKilledRewriteLeavesTheOldOrTheWholeNewText)
                 EXPECT_EQ(ReadFile(p.acePath + ".bak"), old);
                 others.erase(backup);
             }
-            if (signalNumber == SIGTERM)
+            if (signalNumber != SIGKILL)
                 EXPECT_TRUE(others.empty()) << others.front();
             else
                 EXPECT_LE(others.size(), 1u);
