@@ -233,9 +233,14 @@ TEST(TervalionRunTest, PlantedIndelIsFoundThroughTheWholeProgram)
         ASSERT_EQ(regions.size(), 1u);
         EXPECT_NEAR(std::stoi(regions[0].substr(8)), PlantedIndels::kSite, 3);
 
-        std::vector<std::string> tags = OwnAceTags(ReadFile(project.acePath));
-        ASSERT_EQ(tags.size(), 1u) << memory;
-        EXPECT_EQ(tags[0].substr(0, 27), "contig1 indelSite terValion") << tags[0];
+        // One indel tag (the mixed peaks behind the indel may also make SNP sites).
+        std::vector<std::string> indelTags;
+        for (const std::string& tag : OwnAceTags(ReadFile(project.acePath))) {
+            if (tag.find(" indelSite ") != std::string::npos)
+                indelTags.push_back(tag);
+        }
+        ASSERT_EQ(indelTags.size(), 1u) << memory;
+        EXPECT_EQ(indelTags[0].substr(0, 27), "contig1 indelSite terValion") << indelTags[0];
         const std::string ace = ReadFile(project.acePath);
         EXPECT_NE(ace.find("Score: "), std::string::npos);
         EXPECT_NE(ace.find(" Length: 3\nC}"), std::string::npos);
