@@ -379,3 +379,23 @@ TEST(TervalionRunTest, SignalsDuringTheRunLeaveEveryFileWholeAndNoTemporaryFile)
         }
     }
 }
+
+TEST(TervalionRunTest, AReportThatCannotBeWrittenWholeEndsTheRunAndTheEarlierOneStays)
+{
+    PlantedSnps planted;
+    Project project(planted.project);
+    const std::string report = project.Path("edit_dir/tervalion.out");
+    WriteFile(report, "earlier report\n");
+    RunResult result;
+    {
+        // The program inherits the limit; its report is far longer.
+        TestSupport::FileSizeLimit limit(1000);
+        result = project.Run({"-output", "-update", "off", "-source", "1", "3"});
+    }
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("ERROR: could not write the report file " + report + "\n" + terminating),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadFile(report), "earlier report\n");
+    ExpectNoTemporaryFiles(project);
+}
