@@ -354,28 +354,39 @@ TEST(TervalionRunTest, SignalsDuringTheRunLeaveEveryFileWholeAndNoTemporaryFile)
     ProjectSpec spec;
     spec.contigs.push_back(generator.SampleContig("Contig1", 600, 60, 600, ProjectGenerator::ConverterTraces()));
     for (int signalNumber : {SIGTERM, SIGINT}) {
-        Project project(spec);
-        const std::map<std::string, std::string> before = project.Files();
-        RunOptions options;
-        options.signalNumber = signalNumber;
-        const std::string phd = project.Path("phd_dir");
-        options.signalWhen = [&] {
-            for (const std::string& name : TestSupport::Entries(phd)) {
-                if (name.rfind(".tmp", 0) == 0)
-                    return true;
+        // On a busy machine the run may end before the signal is sent; then
+        // it is tried again on a fresh copy.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Project project(spec);
+            const std::map<std::string, std::string> before = project.Files();
+            RunOptions options;
+            options.signalNumber = signalNumber;
+            const std::string phd = project.Path("phd_dir");
+            options.signalWhen = [&] {
+                for (const std::string& name : TestSupport::Entries(phd)) {
+                    if (name.rfind(".tmp", 0) == 0)
+                        return true;
+                }
+                return false;
+            };
+            RunResult result = project.Run({"-source", "1", "3", "-output"}, options);
+            if (result.status == 0 && attempt < 4)
+                continue;
+            EXPECT_EQ(result.status, signalNumber);
+            EXPECT_NE(result.err.find("\nCaught signal " + std::to_string(signalNumber) + "\n"), std::string::npos);
+            ExpectNoTemporaryFiles(project);
+            // Each PHD file is the old one or a complete new one; the rest
+            // stays (no report, no tags in the ACE file).
+            EXPECT_EQ(project.Files().size(), before.size());
+            for (const auto& [name, text] : project.Files()) {
+                if (before.count(name) == 0)
+                    ADD_FAILURE() << "new file " << name;
+                else if (name.rfind("phd_dir/", 0) == 0 && text != before.at(name))
+                    EXPECT_EQ(text.substr(text.size() - 13), "END_SEQUENCE\n") << name;
+                else
+                    EXPECT_EQ(text, before.at(name)) << name;
             }
-            return false;
-        };
-        RunResult result = project.Run({"-source", "1", "3", "-output"}, options);
-        EXPECT_EQ(result.status, signalNumber);
-        EXPECT_NE(result.err.find("\nCaught signal " + std::to_string(signalNumber) + "\n"), std::string::npos);
-        ExpectNoTemporaryFiles(project);
-        // Each PHD file is the old one or a complete new one; the rest stays.
-        for (const auto& [name, text] : project.Files()) {
-            if (name.rfind("phd_dir/", 0) == 0 && text != before.at(name))
-                EXPECT_EQ(text.substr(text.size() - 13), "END_SEQUENCE\n") << name;
-            else
-                EXPECT_EQ(text, before.at(name)) << name;
+            break;
         }
     }
 }
