@@ -157,7 +157,9 @@ void SiteEvaluator::Record(int p, float score, char callBase, char consensusBase
 {
     SnpSite site(p);
     site.unpaddedPosition = contig.consensus.GetUnpaddedPosition(p);
-    if (contig.reference.IsBaseAt(p))
+    // Outside reference mode a reference read is only another read: the
+    // site has no reference position.
+    if (referenceMode && contig.reference.IsBaseAt(p))
         site.refPosition = contig.reference.GetUnpaddedPosition(p);
     site.score = score;
     site.allele1 = std::min(callBase, consensusBase);

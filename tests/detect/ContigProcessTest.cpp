@@ -366,6 +366,13 @@ TEST(ContigProcessTest, ReferenceComplementModeInvertsWhereTheReferenceDiffers)
         AnalysedProject plain(planted.project, kSamples + std::string("-ref") + pipeline);
         EXPECT_EQ(CalledSites(*plain.contig), (std::vector<Site>{planted.HetSite(70), planted.HomSite(70)}))
             << pipeline;
+        EXPECT_EQ(SiteAt(*plain.contig, Planted::kHom).refPosition, Planted::kHom) << pipeline;
+
+        // Without a reference mode the reference read gives no positions.
+        AnalysedProject noMode(planted.project, kSamples + std::string(pipeline));
+        for (const auto& entry : noMode.contig->snpSites)
+            EXPECT_EQ(entry.second.refPosition, 0) << entry.second.unpaddedPosition << pipeline;
+        EXPECT_FALSE(noMode.contig->snpSites.empty());
     }
 }
 

@@ -34,8 +34,8 @@ inline ReadSpec& ReadNamed(ContigSpec& contig, const std::string& name)
 // column 250, every other read a clean homozygote of the consensus there.
 // "-source 1 3" groups the reads by sample.
 struct PlantedSnps {
-    static const int kHet = 150;
-    static const int kHom = 250;
+    static constexpr int kHet = 150;
+    static constexpr int kHom = 250;
 
     explicit PlantedSnps(const TraceModel& model = ProjectGenerator::ConverterTraces(), std::uint64_t seed = 7,
                          const std::string& consensus = "")
