@@ -6,8 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <iostream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "ProjectGenerator.h"
 #include "TestSupport.h"
 
+using TestSupport::ConsensusTag;
 using TestSupport::ContigSpec;
 using TestSupport::PlantedIndels;
 using TestSupport::PlantedSnps;
@@ -140,13 +145,52 @@ int CountOf(const std::string& text, const std::string& part)
     return count;
 }
 
+bool IsTemporaryName(const std::string& name)
+{
+    return name.rfind(".tmp", 0) == 0;
+}
+
+bool HasTemporaryFile(const std::string& folder)
+{
+    const std::vector<std::string> names = TestSupport::Entries(folder);
+    return std::any_of(names.begin(), names.end(), IsTemporaryName);
+}
+
+// The temporary files of replacements in the project's folders.
+std::vector<std::string> TemporaryFiles(const Project& project)
+{
+    std::vector<std::string> found;
+    for (const char* folder : {"edit_dir", "phd_dir", "poly_dir"}) {
+        for (const std::string& name : TestSupport::Entries(project.Path(folder))) {
+            if (IsTemporaryName(name))
+                found.push_back(std::string(folder) + "/" + name);
+        }
+    }
+    return found;
+}
+
 // No temporary file of a replacement stays in any folder of the project.
 void ExpectNoTemporaryFiles(const Project& project)
 {
-    for (const char* folder : {"edit_dir", "phd_dir", "poly_dir"}) {
-        for (const std::string& name : TestSupport::Entries(project.Path(folder)))
-            EXPECT_NE(name.rfind(".tmp", 0), 0u) << folder << "/" << name;
+    EXPECT_EQ(TemporaryFiles(project), std::vector<std::string>{});
+}
+
+// The ACE text with the date word of the program's tag headers taken out,
+// so that the texts of two runs compare equal.
+std::string WithoutOwnTagDates(const std::string& ace)
+{
+    std::string result;
+    result.reserve(ace.size());
+    std::istringstream in(ace);
+    std::string line;
+    bool afterOpening = false;
+    while (std::getline(in, line)) {
+        if (afterOpening && line.find(" terValion ") != std::string::npos)
+            line = WithoutDate(line);
+        afterOpening = line == "CT{";
+        result += line + "\n";
     }
+    return result;
 }
 
 }  // namespace
@@ -362,13 +406,7 @@ TEST(TervalionRunTest, SignalsDuringTheRunLeaveEveryFileWholeAndNoTemporaryFile)
             RunOptions options;
             options.signalNumber = signalNumber;
             const std::string phd = project.Path("phd_dir");
-            options.signalWhen = [&] {
-                for (const std::string& name : TestSupport::Entries(phd)) {
-                    if (name.rfind(".tmp", 0) == 0)
-                        return true;
-                }
-                return false;
-            };
+            options.signalWhen = [&] { return HasTemporaryFile(phd); };
             RunResult result = project.Run({"-source", "1", "3", "-output"}, options);
             if (result.status == 0 && attempt < 4)
                 continue;
@@ -409,4 +447,106 @@ TEST(TervalionRunTest, AReportThatCannotBeWrittenWholeEndsTheRunAndTheEarlierOne
         << result.err;
     EXPECT_EQ(ReadFile(report), "earlier report\n");
     ExpectNoTemporaryFiles(project);
+}
+
+// Kills tervalion again and again at random moments of its rewrite of a large
+// ACE file (foreign tags after the contig make it some 2.5 MB while the
+// analysis stays small): from the moment its temporary file shows in
+// edit_dir/, a random wait of up to two thirds of the time the temporary
+// file was there in an uninterrupted run (on a busy machine the file is seen
+// late, and some signals still come after the rename, in the run's last
+// moments). After each kill the ACE file is the old text or the
+// whole new one; SIGTERM and SIGINT leave no temporary file, SIGKILL at most
+// the one of the ACE file. A run that ends before the signal is tried again.
+TEST(TervalionRunTest, KillsDuringTheAceRewriteLeaveTheOldOrTheWholeNewText)
+{
+    PlantedSnps planted;
+    ProjectSpec spec = planted.project;
+    for (int i = 0; i < 20000; ++i) {
+        ConsensusTag tag;
+        tag.contig = "Contig1";
+        tag.type = "comment";
+        tag.start = tag.end = 1 + i % 400;
+        tag.comment = {"a note from an earlier editing session, kept as it was written"};
+        spec.trailingTags.push_back(tag);
+    }
+    const std::vector<std::string> args = {"-source", "1", "3"};
+    Project project(spec);
+    const std::map<std::string, std::string> before = project.Files();
+    const std::string old = before.at("edit_dir/" + spec.aceName);
+    const std::string editDir = project.Path("edit_dir");
+
+    // An uninterrupted run gives the new text and shows how long the
+    // temporary file of the ACE file is there.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point firstSeen, lastSeen;
+    RunOptions watch;
+    watch.signalCheckMicroseconds = 100;
+    watch.signalWhen = [&] {
+        if (HasTemporaryFile(editDir)) {
+            lastSeen = Clock::now();
+            if (firstSeen == Clock::time_point())
+                firstSeen = lastSeen;
+        }
+        return false;
+    };
+    RunResult result = project.Run(args, watch);
+    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_NE(firstSeen, Clock::time_point()) << "the rewrite went by unseen";
+    const std::string rewritten = ReadFile(project.acePath);
+    ASSERT_EQ(rewritten.rfind(old.substr(0, old.find_last_not_of('\n') + 1) + "\n", 0), 0u);
+    ASSERT_EQ(OwnAceTags(rewritten).size(), 2u);
+    const std::string rewrittenUndated = WithoutOwnTagDates(rewritten);
+    const long long window = std::chrono::duration_cast<std::chrono::microseconds>(lastSeen - firstSeen).count();
+
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<long long> wait(200, std::max(1000LL, window * 2 / 3));
+    const int signals[] = {SIGKILL, SIGTERM, SIGINT};
+    const int wantedKills = 21;
+    int kills = 0, oldTexts = 0, newTexts = 0, attempts = 0;
+    for (; kills < wantedKills && attempts < 4 * wantedKills; ++attempts) {
+        const int signalNumber = signals[kills % 3];
+        SCOPED_TRACE("attempt " + std::to_string(attempts) + ", signal " + std::to_string(signalNumber));
+        // The project as it was before any run.
+        for (const auto& [name, text] : project.Files()) {
+            if (before.count(name) == 0)
+                unlink(project.Path(name).c_str());
+        }
+        for (const auto& [name, text] : before)
+            WriteFile(project.Path(name), text);
+
+        RunOptions options;
+        options.signalNumber = signalNumber;
+        options.signalCheckMicroseconds = 100;
+        const useconds_t delay = static_cast<useconds_t>(wait(random));
+        options.signalWhen = [&] {
+            if (!HasTemporaryFile(editDir))
+                return false;
+            usleep(delay);
+            return true;
+        };
+        result = project.Run(args, options);
+        if (result.status == 0)
+            continue;   // the run was over before the signal
+        ++kills;
+
+        const std::string text = ReadFile(project.acePath);
+        if (text == old)
+            ++oldTexts;
+        else if (WithoutOwnTagDates(text) == rewrittenUndated)
+            ++newTexts;
+        else
+            ADD_FAILURE() << "the ACE file is neither text: " << text.size() << " bytes";
+        if (signalNumber == SIGKILL) {
+            EXPECT_EQ(result.status, 128 + SIGKILL);
+            EXPECT_LE(TemporaryFiles(project).size(), 1u);
+        } else {
+            EXPECT_EQ(result.status, signalNumber) << result.err;
+            EXPECT_NE(result.err.find("\nCaught signal " + std::to_string(signalNumber) + "\n"), std::string::npos);
+            ExpectNoTemporaryFiles(project);
+        }
+    }
+    EXPECT_EQ(kills, wantedKills) << "in " << attempts << " attempts";
+    std::cout << kills << " kills in " << attempts << " runs: " << oldTexts << " left the old text, " << newTexts
+              << " the new one (a rewrite takes about " << window << " us here)\n";
 }

@@ -210,7 +210,9 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
         if (outOpen) fds[count++] = {outPipe[0], POLLIN, 0};
         if (errOpen) fds[count++] = {errPipe[0], POLLIN, 0};
         if (inFd >= 0) fds[count++] = {inFd, POLLOUT, 0};
-        poll(fds, count, signalled ? 1000 : 10);
+        const long waitUs = signalled ? 1000000 : options.signalCheckMicroseconds;
+        const struct timespec wait = {waitUs / 1000000, waitUs % 1000000 * 1000};
+        ppoll(fds, static_cast<nfds_t>(count), &wait, nullptr);
         if (!signalled) {
             struct timespec now;
             clock_gettime(CLOCK_MONOTONIC, &now);

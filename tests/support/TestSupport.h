@@ -58,8 +58,12 @@ struct RunOptions {
     std::string input;                         // standard input
     std::map<std::string, std::string> env;    // further variables (TERVALION_PATH, ...)
     int signalAfterMs = 0;                     // send signalNumber after this many ms
-    std::function<bool()> signalWhen;          // or as soon as this holds (checked every 10 ms)
+    std::function<bool()> signalWhen;          // or as soon as this holds
     int signalNumber = 0;
+    // How often signalAfterMs or signalWhen is checked while the program
+    // runs (and whenever it writes); short for moments that last only a few
+    // milliseconds.
+    int signalCheckMicroseconds = 10000;
 };
 
 // Runs program with args in a clean environment: HOME set to an empty folder,
