@@ -10,6 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "TemporaryFiles.h"
+#include "Version.h"
+
 namespace Tervalion {
 
 namespace {
@@ -36,6 +39,10 @@ const char criticalBanner[] =
 
 void OnSignal(int signalNumber)
 {
+    // Files half written when the signal came go first: their temporary
+    // copies are removed and any old file kept aside is put back, so the
+    // files the run replaces are each the old or the complete new one.
+    TemporaryFiles::Tidy();
     if (signalNumber == SIGSEGV || signalNumber == SIGBUS) {
         WriteRaw(criticalBanner, sizeof criticalBanner - 1);
         _exit(signalNumber);
@@ -54,7 +61,10 @@ void OnSignal(int signalNumber)
         text[length++] = digits[--count];
     text[length++] = '\n';
     WriteRaw(text, length);
-    std::exit(signalNumber);
+    // _exit, not exit: the signal may have come in the middle of an
+    // allocation or a stream write, where running destructors and flushing
+    // the streams could hang or crash.
+    _exit(signalNumber);
 }
 
 Application::Application()
@@ -63,6 +73,10 @@ Application::Application()
     std::signal(SIGBUS, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
+    // A write beyond a file size limit then fails like any other failed
+    // write, which the writers report, instead of ending the run in the
+    // middle of a file.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::ios::sync_with_stdio(false);
 
     AssignStartUpValues(globalOptions);
@@ -70,7 +84,7 @@ Application::Application()
 
 void Application::AssignStartUpValues(Options& options)
 {
-    options.version = "6.15";
+    options.version = kVersion;
     // The build's date and time as the compiler records them:
     // "Mmm dd yyyy hh:mm:ss".
     options.buildStamp = __DATE__ " " __TIME__;

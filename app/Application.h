@@ -11,8 +11,8 @@ namespace Tervalion {
 
 class Application {
 public:
-    // The start-up values of the options; installs the signal handlers and
-    // decouples the standard streams from stdio first.
+    // The start-up values of the options; installs the signal handlers
+    // (SIGXFSZ ignored) and decouples the standard streams from stdio first.
     Application();
 
     // The exit status: 0 for help, version and a normal run; 1 when an
@@ -35,8 +35,9 @@ public:
     Options globalOptions;
 };
 
-// The handler of SIGSEGV, SIGBUS, SIGTERM and SIGINT: a message on standard
-// error, then the process ends with the signal number as its status.
+// The handler of SIGSEGV, SIGBUS, SIGTERM and SIGINT: the files being
+// replaced are tidied (TemporaryFiles), a message goes to standard error,
+// then the process ends at once with the signal number as its status.
 void OnSignal(int signalNumber);
 
 }  // namespace Tervalion

@@ -1,15 +1,58 @@
-// Application::ProcessAssembly: the spine of a run.
+// Application::ProcessAssembly: the spine of a run. It sets the run up, then
+// either clears the program's own tags or reads the assembly contig by
+// contig, has each analysed and reported, and at the end writes the report's
+// footer, closes the navigation files and writes the tags back into the ACE
+// file. At most one contig is in memory at a time; what outlives a contig is
+// its summary for the write-back.
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "AceFileReader.h"
 #include "AnalysisRun.h"
 #include "Application.h"
+#include "BadRegexp.h"
+#include "Contig.h"
+#include "ContigIndexEntry.h"
+#include "ContigSummary.h"
+#include "NormalOutFile.h"
+#include "ParseError.h"
+#include "ReMatcher.h"
 #include "String.h"
+#include "StringPredicate.h"
+#include "XMLOutFile.h"
 
 namespace Tervalion {
 
+namespace {
+
+// The read selector of -group: every read without a pattern, else the reads
+// whose names the extended regular expression matches.
+std::unique_ptr<StringPredicate> MakeReadSelector(const std::string& pattern)
+{
+    if (pattern.empty())
+        return std::make_unique<StringTrue>();
+    try {
+        return std::make_unique<ReMatcher>(pattern);
+    } catch (const BadRegexp& error) {
+        std::cerr << "error: invalid regular expression `" << error.GetPattern()
+                  << "' as argument to -group flag" << '\n';
+        throw 1;
+    }
+}
+
+ContigSummary Summarise(const Contig& contig)
+{
+    return ContigSummary{contig.consensus.name, contig.snpSites, contig.microsatellites,
+                         contig.indelSites};
+}
+
+}  // namespace
+
 void Application::ProcessAssembly(int argc, char** argv)
 {
+    // Released last, after everything below: its destruction closes the report file.
     AnalysisRun run;
 
     // "-rcfile" and its file are taken out; every other argument goes to the
@@ -31,6 +74,55 @@ void Application::ProcessAssembly(int argc, char** argv)
     // After the rc file, so that the command line wins.
     globalOptions.ParseFlags(String("COMMAND LINE "), flags);
     run.SetUpPaths();
+
+    if (globalOptions.clearTags) {
+        run.ClearOwnTags();
+        return;
+    }
+
+    std::unique_ptr<StringPredicate> selector = MakeReadSelector(globalOptions.groupRegex);
+    AceFileReader aceReader(run.aceFile, &globalOptions, &run, selector.get());
+
+    std::vector<ContigIndexEntry> index;
+    try {
+        index = aceReader.ReadContigIndex();
+    } catch (const ParseError& error) {
+        std::cerr << "Error while reading the ace file:" << error.what() << '\n';
+        throw 1;
+    }
+
+    std::unique_ptr<OutFile<char>> writer;
+    if (globalOptions.xmlOutput)
+        writer = std::make_unique<XMLOutFile>(run.report, &globalOptions, &run);
+    else
+        writer = std::make_unique<NormalOutFile>(run.report, &globalOptions, &run);
+    writer->WriteHeader();
+
+    run.OpenNavFile();
+    run.OpenIndelNavFile();
+
+    std::vector<ContigSummary> summaries;
+    for (const ContigIndexEntry& entry : index) {
+        std::unique_ptr<Contig> contig = aceReader.ReadContig(entry);
+        if (contig->empty()) {
+            std::cerr << "warning: contig `" << contig->consensus.name
+                      << "' contains no reads - skipping." << '\n';
+            continue;
+        }
+        contig->Process(globalOptions);
+        writer->WriteContig(*contig);
+        run.WriteNavRegions(*contig);
+        run.WriteIndelNavRegions(*contig);
+        summaries.push_back(Summarise(*contig));
+        // The contig, its reads and their data go before the next is read.
+    }
+
+    writer->WriteFooter();
+    // Only a report closed complete takes the place of an earlier one.
+    writer->Close();
+    run.CloseNavFile();
+    run.CloseIndelNavFile();
+    run.UpdateAceFile(summaries);
 }
 
 }  // namespace Tervalion

@@ -21,6 +21,7 @@
 #include "FileWriter.h"
 #include "Options.h"
 #include "ProgressMeter.h"
+#include "ReplacementFile.h"
 #include "ReplacementStream.h"
 #include "String.h"
 #include "StringScanner.h"
@@ -78,9 +79,17 @@ public:
     void UpdatePhdFile(Contig& contig, Sequence& read);
 
     // ---- ACE tag write-back ----
-    // Writes one CT block from tagContig, tagType, tagDate and tagComment.
+    // Writes one CT block to writer from tagContig, tagType, tagDate and
+    // tagComment: an empty line, CT{, the header line, the comment (when it
+    // has a non-blank character) and }.
     void WriteAceTag(int start, int end);
-    // Writes the analysed contigs' tags back into the ACE file.
+    // Without updating only says so. Otherwise rewrites the ACE file without
+    // the program's blocks of earlier runs and without blank lines at its
+    // end, then appends a block for every called SNP site, microsatellite
+    // and indel site of the summaries. The new file replaces the old one
+    // only when complete, keeping its mode; -keep leaves the old text under
+    // the ".bak" name. On any failure the file stays as it was, the message
+    // names it and the integer 1 is thrown.
     void UpdateAceFile(const std::vector<ContigSummary>& summaries);
 
     // ---- Navigation files; each does nothing unless its file is switched on
@@ -107,7 +116,13 @@ public:
     void CloseIndelNavFile();
 
     // ---- Tag clearing (-clear) ----
-    // Removes the program's own tags from the ACE file and its PHD files.
+    // Removes the program's own CT blocks from the ACE file, then its own
+    // tags from every PHD file that the ACE file's DS lines name; each file
+    // is replaced whole, with mode 0660, and no ".bak" copy. A PHD file that
+    // is missing, has no plain file name or ends inside one of the program's
+    // tags is reported and left as it was, the others are cleared, and the
+    // integer 1 is thrown at the end. Any other failure leaves the file it
+    // met as it was, is reported, and throws the integer 1 at once.
     void ClearOwnTags();
 
 private:
@@ -131,6 +146,23 @@ private:
     // Opens the report file.
     void OpenReport();
 
+    // ---- Rewriting the ACE file (write-back and tag clearing) ----
+    // The two rules that tell the program's own CT blocks by their header
+    // line: the write-back's (the header holds " terValion ") and tag
+    // clearing's (its third word is the program word in any case).
+    enum class OwnBlockRule { kWriteBack, kClearing };
+    // Copies the ACE file open in reader to writer without the program's own
+    // CT blocks, each with the empty line right after it; other blocks keep
+    // their lines, the opening line written as CT{. A block ends at its first
+    // line that is } once trailing white space is cut. The write-back's copy
+    // leaves out blank lines at the end; tag clearing's notes the PHD file
+    // named on each DS line in phdNames. A file that ends inside an own
+    // block is reported and throws the integer 1.
+    void CopyAceWithoutOwnBlocks(OwnBlockRule rule, std::vector<String>* phdNames);
+    // Clears one PHD file of its own tags; false, with a message, when it is
+    // missing, has no plain file name or ends inside an own tag.
+    [[nodiscard]] bool ClearPhdFile(const String& name);
+
 public:
     // ---- Outputs ----
     // Open when the report goes to a file; the report takes the place of an
@@ -144,7 +176,7 @@ public:
 
     // ---- Reused for file after file ----
     FileReader reader;              // 131072-byte blocks
-    FileWriter writer;              // 131072-byte buffer
+    ReplacementFile writer;         // 131072-byte buffer; the ACE rewrite and tag clearing write through it
     String line;                    // line buffer, 1024 bytes
     String token;                   // word buffer, 1024 bytes
     StringScanner scanner;          // walks line
@@ -165,7 +197,9 @@ public:
     String navPath;                 // ends in ".nav"
     String indelNavPath;            // ends in ".nav"
     String outputPath;
-    String tempPath;                // the ACE rewrite's temporary file; PHD files get their own beside them
+    // A name from the start time in the ACE folder; it names no file: every
+    // rewritten file gets its own fresh temporary file beside it.
+    String tempPath;
     String tagStyle;                // copy of Options::tagType
 
     // ---- Set by the rc file ----

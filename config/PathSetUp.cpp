@@ -1,5 +1,7 @@
 // AnalysisRun::SetUpPaths: from the options to the folders, files and
 // outputs of the run.
+#include <sys/stat.h>
+
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -23,6 +25,26 @@ String Resolve(const String& folder, const std::string& path)
     if (IsAbsolute(path))
         return String(path);
     return folder + path.c_str();
+}
+
+// Whether two paths name one file: the same file where both exist (links and
+// "./" parts cannot hide it), else the same text.
+bool SameFile(const std::string& first, const std::string& second)
+{
+    struct stat a;
+    struct stat b;
+    if (stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return first == second;
+}
+
+// An output written over the ACE file would destroy the assembly: refused
+// before anything is written.
+void RefuseAceFileAsOutput(bool on, const String& path, const std::string& aceFile,
+                           const char* what)
+{
+    if (on && SameFile(path.data, aceFile))
+        throw std::runtime_error(std::string("the ") + what + " " + path.data + " is the ACE file");
 }
 
 }  // namespace
@@ -54,6 +76,11 @@ void AnalysisRun::SetUpPaths()
         indelNavPath = ResolveOutputName(options->indelNavFile,
                                          "ERROR: no indel nav file specified in ");
         indelNavPath = EnsureSuffix(indelNavPath.data, ".nav");
+        if (!options->clearTags) {
+            RefuseAceFileAsOutput(options->outputToFile, outputPath, aceFile, "report file");
+            RefuseAceFileAsOutput(options->navOn, navPath, aceFile, "nav file");
+            RefuseAceFileAsOutput(options->indelNavOn, indelNavPath, aceFile, "indel nav file");
+        }
         tempPath = String(aceDir) + startTime.Format("temp%y%M%D%h%m%s");
         // Opened last, so that a failing set-up leaves an earlier report
         // alone; tag clearing writes no report and never opens it.

@@ -138,6 +138,17 @@ bool ReplacementFile::Commit()
     return true;
 }
 
+bool ReplacementFile::CommitWithMode(unsigned int mode)
+{
+    if (!Finish())
+        return false;
+    if (chmod(temporary.data, mode & 0777) != 0) {
+        Discard();
+        return false;
+    }
+    return Commit();
+}
+
 void ReplacementFile::Discard()
 {
     if (temporary.length == 0)

@@ -32,6 +32,9 @@ public:
     // Finishes the temporary file when that is not done yet and renames it to
     // the target; false, with the temporary file removed, when anything failed.
     [[nodiscard]] bool Commit();
+    // Commits like Commit, the new file with exactly the permission bits of
+    // mode (set before the rename, so the target never has other bits).
+    [[nodiscard]] bool CommitWithMode(unsigned int mode);
     // Closes and removes the temporary file; the target stays as it was.
     void Discard();
 

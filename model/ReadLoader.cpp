@@ -237,19 +237,10 @@ void ReadLoader::ReadPhdName(FileReader& ace, long long qaPosition)
                   << ": nothing follows the QA line";
         throw aceDataError;
     }
-    WordText::WordCursor words(line.data);
-    const char* word = words.Next();
-    if (word == nullptr || !WordText::WordIs(word, "DS"))
-        return;
     // A DS line that names no PHD file leaves the read without one.
-    read.phdFile.Clear();
-    while ((word = words.Next()) != nullptr) {
-        if (WordText::WordIs(word, "PHD_FILE:")) {
-            if ((word = words.Next()) != nullptr)
-                AssignWord(read.phdFile, word);
-            return;
-        }
-    }
+    const char* name;
+    if (WordText::IsDsLine(line.data, name))
+        AssignWord(read.phdFile, name);
 }
 
 int ReadLoader::AceLineOf(FileReader& ace, long long position)

@@ -16,6 +16,22 @@ bool WordIs(const char* p, const char* word)
     return *p == '\0' || IsBlank(*p);
 }
 
+bool IsDsLine(const char* line, const char*& name)
+{
+    name = nullptr;
+    WordCursor words(line);
+    const char* word = words.Next();
+    if (word == nullptr || !WordIs(word, "DS"))
+        return false;
+    while ((word = words.Next()) != nullptr) {
+        if (WordIs(word, "PHD_FILE:")) {
+            name = words.Next();
+            break;
+        }
+    }
+    return true;
+}
+
 double StrtodAt(const char* p, const char** end)
 {
     char* stop = nullptr;

@@ -71,6 +71,12 @@ inline bool FirstWordIs(const String& line, const char* word)
     return WordIs(SkipBlanks(line.data), word);
 }
 
+// Whether line is a DS line of an ACE file (its first word DS). name then
+// points at the word after the first word "PHD_FILE:", which names the
+// read's PHD file, or is null when the line names none. Whatever stands
+// between (CHROMAT_FILE:, TEMPLATE: ...) does not count.
+bool IsDsLine(const char* line, const char*& name);
+
 // The base-10 integer at the start of p (an optional sign, then digits),
 // held at the limits of an int; 0 when p starts with no digit. found tells
 // whether there were digits; end, when given, receives the first character

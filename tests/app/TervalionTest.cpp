@@ -1,6 +1,7 @@
 // tervalion as a user runs it, in fresh project folders: help and version,
 // the banner, flags, the rc file, the path set-up messages, exit statuses and
-// signals. Standard error is compared byte for byte.
+// signals. Standard error is compared byte for byte up to the first message
+// of the analysis or of tag clearing; the analysis is tested elsewhere.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +87,18 @@ private:
     TempDir dir;
 };
 
+// Standard error up to the first message after the set-up: the ACE file
+// being read, or tag clearing starting.
+std::string SetUpPart(const std::string& err)
+{
+    for (const char* next : {"Reading the ACE file ", "Clearing Tervalion tags"}) {
+        std::string::size_type at = err.find(next);
+        if (at != std::string::npos)
+            return err.substr(0, at);
+    }
+    return err;
+}
+
 struct Expected {
     std::vector<std::string> args;
     std::string err;
@@ -99,9 +112,13 @@ void Check(const Project& project, const std::vector<Expected>& cases)
         for (const std::string& arg : c.args)
             joined += "[" + arg + "]";
         RunResult result = project.Run(c.args);
-        EXPECT_EQ(result.err, c.err) << joined;
+        EXPECT_EQ(SetUpPart(result.err), c.err) << joined;
         EXPECT_EQ(result.status, c.status) << joined;
-        EXPECT_EQ(result.out, "") << joined;
+        // A run that got through its set-up reports; its report goes to
+        // standard output unless a file is named.
+        if (result.status != 0) {
+            EXPECT_EQ(result.out, "") << joined;
+        }
     }
 }
 
@@ -112,7 +129,7 @@ TEST(TervalionTest, HelpTextHasItsValuesInColumn68)
     Project project;
     RunResult result = project.Run({"-h"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, helpText);
+    EXPECT_EQ(SetUpPart(result.err), helpText);
 
     // Every row that shows a value starts it in column 68; the -group and
     // -rcfile rows are padded to that column too.
@@ -199,7 +216,7 @@ TEST(TervalionTest, EveryFlagsAcceptedForms)
 {
     Project project;
     const std::vector<std::vector<std::string>> forms = {
-        {"-a", "proj.ace.1"}, {"-ace", "missing.ace"}, {"-block", "-POLY", "+coverage", "xSAMPLE"},
+        {"-a", "proj.ace.1"}, {"-ace", "edit_dir/proj.ace.1"}, {"-block", "-POLY", "+coverage", "xSAMPLE"},
         {"-clear"}, {"-d", "."}, {"-dir", project.Path()}, {"-f", "0"}, {"-flanking", "50"},
         {"-g", "^r"}, {"-group", "x|y"}, {"-i"}, {"-indel", "12"}, {"-idat"}, {"-inav"},
         {"-inav", "off"}, {"-inav", "my-indels"}, {"-iscore", "55.5"}, {"-iscore"}, {"-keep"},
@@ -287,7 +304,7 @@ TEST(TervalionTest, RcFileKeysAndErrors)
 {
     Project project;
     MakeDir(project.Path("asm"));
-    WriteFile(project.Path("asm/other.ace"), "");
+    WriteFile(project.Path("asm/other.ace"), "AS 0 0\n");
     const std::string rc = project.Path(".tervalionrc");
     const std::string loading = banner + "Loading options from " + rc + "\n";
     struct Case {
@@ -337,7 +354,7 @@ TEST(TervalionTest, RcFileKeysAndErrors)
     for (const Case& c : cases) {
         WriteFile(rc, c.contents);
         RunResult result = project.Run({});
-        EXPECT_EQ(result.err, c.err) << c.contents;
+        EXPECT_EQ(SetUpPart(result.err), c.err) << c.contents;
         EXPECT_EQ(result.status, c.status) << c.contents;
     }
 
@@ -348,7 +365,7 @@ TEST(TervalionTest, RcFileKeysAndErrors)
         for (const std::string& words : {std::string(""), std::string(" a b")}) {
             WriteFile(rc, "\n" + std::string(key) + words + "\n");
             RunResult result = project.Run({});
-            EXPECT_EQ(result.err, message) << key << words;
+            EXPECT_EQ(SetUpPart(result.err), message) << key << words;
             EXPECT_EQ(result.status, 1) << key << words;
         }
     }
@@ -371,11 +388,11 @@ TEST(TervalionTest, RcFileSearchOrder)
 
     // Nothing anywhere, TERVALION_PATH empty: no rc file and no message.
     RunResult result = run("");
-    EXPECT_EQ(result.err, banner + toStandardOutput);
+    EXPECT_EQ(SetUpPart(result.err), banner + toStandardOutput);
 
     // TERVALION_PATH set, but no rc file there.
     result = run(extra.Path());
-    EXPECT_EQ(result.err, banner + "ERROR: $TERVALION_PATH is set, but I cannot open the .tervalionrc file:\n"
+    EXPECT_EQ(SetUpPart(result.err), banner + "ERROR: $TERVALION_PATH is set, but I cannot open the .tervalionrc file:\n"
                               + extraRc + "\n" + terminating);
     EXPECT_EQ(result.status, 1);
 
@@ -383,19 +400,19 @@ TEST(TervalionTest, RcFileSearchOrder)
     WriteFile(extraRc, "");
     for (const std::string& folder : {extra.Path(), extra.Path() + "/"}) {
         result = run(folder);
-        EXPECT_EQ(result.err, banner + "Loading options from " + extraRc + "\n" + toStandardOutput);
+        EXPECT_EQ(SetUpPart(result.err), banner + "Loading options from " + extraRc + "\n" + toStandardOutput);
         EXPECT_EQ(result.status, 0);
     }
 
     // The home folder hides TERVALION_PATH, which is then not even probed.
     WriteFile(homeRc, "");
     result = run(project.Path("nowhere"));
-    EXPECT_EQ(result.err, banner + "Loading options from " + homeRc + "\n" + toStandardOutput);
+    EXPECT_EQ(SetUpPart(result.err), banner + "Loading options from " + homeRc + "\n" + toStandardOutput);
 
     // The working folder hides the home folder.
     WriteFile(workRc, "");
     result = run(project.Path("nowhere"));
-    EXPECT_EQ(result.err, banner + "Loading options from " + workRc + "\n" + toStandardOutput);
+    EXPECT_EQ(SetUpPart(result.err), banner + "Loading options from " + workRc + "\n" + toStandardOutput);
     EXPECT_EQ(result.status, 0);
 }
 
@@ -496,7 +513,7 @@ TEST(TervalionTest, PathSetUpMessages)
         Project project;
         std::string tail = c.prepare(project);
         RunResult result = project.Run(c.args);
-        EXPECT_EQ(result.err, banner + tail) << c.name;
+        EXPECT_EQ(SetUpPart(result.err), banner + tail) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;
         for (const char* folder : {"edit_dir", "phd_dir", "poly_dir", "locked"})
             chmod(project.Path(folder).c_str(), 0755);
@@ -509,7 +526,7 @@ TEST(TervalionTest, StartedInsideTheAceFolder)
     RunOptions options;
     options.workDir = project.Path("edit_dir");
     RunResult result = project.Run({"-output"}, options);
-    EXPECT_EQ(result.err, banner + "Writing output to file " + project.Path("edit_dir/tervalion.out") + "\n\n");
+    EXPECT_EQ(SetUpPart(result.err), banner + "Writing output to file " + project.Path("edit_dir/tervalion.out") + "\n\n");
     EXPECT_EQ(result.status, 0);
     // The report appears only when it is closed complete; whatever the run
     // wrote, no temporary file of it stays in the ACE folder.
@@ -525,19 +542,19 @@ TEST(TervalionTest, EarlierReportSurvivesClearingAndFailedSetUp)
 
     RunResult result = project.Run({"-output", "-clear"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, banner);
+    EXPECT_EQ(SetUpPart(result.err), banner);
     EXPECT_EQ(ReadFile(report), "earlier report\n");
 
     result = project.Run({"-output", "-inav", "nowhere/indels"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, banner + "ERROR: no such file or directory: " + project.Path("nowhere/") + "\n" + terminating);
+    EXPECT_EQ(SetUpPart(result.err), banner + "ERROR: no such file or directory: " + project.Path("nowhere/") + "\n" + terminating);
     EXPECT_EQ(ReadFile(report), "earlier report\n");
 
-    // A successful set-up leaves it too: only a report closed complete takes
-    // its place, and the run closes none, so nothing else stays beside it.
+    // A whole run replaces it with its complete report; nothing else stays
+    // beside it.
     result = project.Run({"-output"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(ReadFile(report), "earlier report\n");
+    EXPECT_EQ(ReadFile(report).rfind("BEGIN_MESSAGE\n", 0), 0u);
     EXPECT_EQ(TestSupport::Entries(project.Path("edit_dir")), (std::vector<std::string>{"proj.ace.1", "tervalion.out"}));
 }
 
@@ -565,6 +582,6 @@ TEST(TervalionTest, Signals)
         options.signalNumber = c.signalNumber;
         RunResult result = project.Run({"-rcfile", "wait.rc"}, options);
         EXPECT_EQ(result.status, c.signalNumber) << c.signalNumber;
-        EXPECT_EQ(result.err, banner + c.err) << c.signalNumber;
+        EXPECT_EQ(SetUpPart(result.err), banner + c.err) << c.signalNumber;
     }
 }

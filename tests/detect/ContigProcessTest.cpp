@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "PlantedProjects.h"
 #include "ProcessTesting.h"
 #include "Vector.h"
 
@@ -23,62 +24,23 @@ using TestSupport::ProjectGenerator;
 using TestSupport::ProjectSpec;
 using TestSupport::ReadSpec;
 using TestSupport::TraceModel;
+using TestSupport::OtherThan;
+using TestSupport::ReadNamed;
 
 namespace {
 
 const char* const kSamples = "-source 1 3 ";
-
-// A base other than the consensus base, for a planted variant.
-char OtherThan(char base, char preferred)
-{
-    return base == preferred ? (preferred == 'A' ? 'C' : 'A') : preferred;
-}
 
 std::string Alleles(char a, char b)
 {
     return a < b ? std::string{a, b} : std::string{b, a};
 }
 
-ReadSpec& ReadNamed(ContigSpec& contig, const std::string& name)
-{
-    for (ReadSpec& read : contig.reads) {
-        if (read.name == name)
-            return read;
-    }
-    throw std::invalid_argument("no read " + name);
-}
-
-// Six samples with a forward and a reverse read each over a 400-base
-// consensus: S02 heterozygous at column 150, S04 homozygous at column 250,
-// every other read a clean homozygote of the consensus there.
-struct Planted {
-    static const int kHet = 150;
-    static const int kHom = 250;
-
-    explicit Planted(const TraceModel& model = ProjectGenerator::ConverterTraces(), std::uint64_t seed = 7,
-                     const std::string& consensus = "")
-        : generator(seed)
-    {
-        const std::string bases = consensus.empty() ? generator.RandomBases(400) : consensus;
-        project.contigs.push_back(generator.SampleContig("Contig1", bases, 6, 400, model));
-        ContigSpec& contig = Contig();
-        hetRef = contig.consensus[kHet - 1];
-        hetAlt = OtherThan(hetRef, 'G');
-        homRef = contig.consensus[kHom - 1];
-        homAlt = OtherThan(homRef, 'T');
-        for (const char* name : {"S02.f", "S02.r"})
-            ProjectGenerator::PlantHeterozygote(ReadNamed(contig, name), kHet, hetAlt, model);
-        for (const char* name : {"S04.f", "S04.r"})
-            generator.PlantHomozygote(ReadNamed(contig, name), kHom, homAlt);
-    }
-
-    ContigSpec& Contig() { return project.contigs.front(); }
+// The shared SNP project, with its two sites as the tests expect them.
+struct Planted : TestSupport::PlantedSnps {
+    using PlantedSnps::PlantedSnps;
     Site HetSite(int score) const { return Site{kHet, Alleles(hetRef, hetAlt), score, true}; }
     Site HomSite(int score) const { return Site{kHom, Alleles(homRef, homAlt), score, true}; }
-
-    ProjectGenerator generator;
-    ProjectSpec project;
-    char hetRef, hetAlt, homRef, homAlt;
 };
 
 // The sites of a contig, but every score taken as is when it reaches 70.

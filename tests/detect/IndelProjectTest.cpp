@@ -11,6 +11,7 @@
 
 #include "../model/AceTesting.h"
 #include "IndelContigFixture.h"
+#include "PlantedProjects.h"
 #include "ProjectGenerator.h"
 #include "TestSupport.h"
 
@@ -24,10 +25,8 @@ using TestSupport::TraceModel;
 
 namespace {
 
-constexpr int kConsensusLength = 700;
-constexpr int kSite = 351;          // consensus column of the first deleted or inserted base
-constexpr int kSamples = 12;
-constexpr int kReadLength = 450;
+constexpr int kSite = TestSupport::PlantedIndels::kSite;
+constexpr int kSamples = TestSupport::PlantedIndels::kSamples;
 
 // What one run of a pipeline left.
 struct Analysis {
@@ -39,53 +38,11 @@ struct Analysis {
 
 class IndelProjectTest : public testing::Test {
 protected:
-    IndelProjectTest() : generator(20240611), consensus(NonRepetitive(kConsensusLength)) {}
-
-    // Random bases without a run of more than three equal bases.
-    std::string NonRepetitive(int n)
-    {
-        std::string bases;
-        while (static_cast<int>(bases.size()) < n) {
-            const char next = generator.RandomBases(1)[0];
-            const std::size_t size = bases.size();
-            if (size >= 3 && bases[size - 1] == next && bases[size - 2] == next && bases[size - 3] == next)
-                continue;
-            bases += next;
-        }
-        return bases;
-    }
-    std::string Deleted(int length) const
-    {
-        return consensus.substr(0, kSite - 1) + consensus.substr(kSite - 1 + length);
-    }
-    std::string Inserted(const std::string& bases) const
-    {
-        return consensus.substr(0, kSite - 1) + bases + consensus.substr(kSite - 1);
-    }
-    // Two reads per sample, "s01.f" in contig orientation and "s01.r"
-    // complemented, each over the site with more than 150 bases on both
-    // sides; the samples of carriers show secondAllele under their calls.
+    std::string Deleted(int length) const { return planted.Deleted(length); }
+    std::string Inserted(const std::string& bases) const { return planted.Inserted(bases); }
     ProjectSpec Project(const std::string& secondAllele, const std::set<int>& carriers)
     {
-        TraceModel model;
-        model.minQuality = 40;
-        ContigSpec contig;
-        contig.name = "contig1";
-        contig.consensus = consensus;
-        for (int sample = 1; sample <= kSamples; ++sample) {
-            for (bool complemented : {false, true}) {
-                char name[16];
-                std::snprintf(name, sizeof name, "s%02d.%c", sample, complemented ? 'r' : 'f');
-                const int start = (complemented ? 130 : 110) + generator.Uniform(0, 40);
-                ReadSpec read = generator.ReadFromConsensus(consensus, name, start, kReadLength, complemented, model);
-                if (carriers.count(sample))
-                    ProjectGenerator::FollowSecondAllele(read, consensus, secondAllele);
-                contig.reads.push_back(read);
-            }
-        }
-        ProjectSpec project;
-        project.contigs.push_back(contig);
-        return project;
+        return planted.Project(secondAllele, carriers);
     }
     // Writes the project and runs one pipeline over its contig with -indel 15.
     Analysis Run(const ProjectSpec& project, bool lowMemory = true, float indelScoreLimit = 80.0f,
@@ -153,8 +110,8 @@ protected:
         }
     }
 
-    ProjectGenerator generator;
-    std::string consensus;
+    TestSupport::PlantedIndels planted;
+    std::string& consensus = planted.consensus;
     const std::set<int> carriers{1, 4, 7, 10};
 };
 

@@ -73,6 +73,34 @@ TEST(ReplacementFileTest, FailuresLeaveNoTemporaryFile)
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"taken"});
 }
 
+TEST(ReplacementFileTest, CommitWithModeGivesTheNewFileExactlyThatMode)
+{
+    TempDir dir;
+    const std::string target = dir / "out.txt";
+    WriteFile(target, "old\n");
+    ASSERT_EQ(chmod(target.c_str(), 0604), 0);
+    // Neither the umask nor the old file's mode counts; only permission bits are set.
+    const mode_t savedMask = umask(0077);
+    ReplacementFile file;
+    ASSERT_TRUE(file.Begin(String(target)));
+    file.Write("new\n");
+    const bool committed = file.CommitWithMode(04660);
+    umask(savedMask);
+    ASSERT_TRUE(committed);
+    EXPECT_EQ(ReadFile(target), "new\n");
+    struct stat info;
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0660u);
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.txt"});
+
+    // A failed rename leaves the target and no temporary file.
+    TestSupport::MakeDir(dir / "taken");
+    ASSERT_TRUE(file.Begin(String(dir / "taken")));
+    file.Write("text");
+    EXPECT_FALSE(file.CommitWithMode(0660));
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"out.txt", "taken"}));
+}
+
 TEST(ReplacementFileTest, TemporaryNamesAreHiddenAndShortWhateverTheTarget)
 {
     TempDir dir;

@@ -39,6 +39,32 @@ TEST(WordText, LeadingIntegersAreHeldAtTheLimitsOfAnInt)
     EXPECT_EQ(MinusOne(INT_MIN), INT_MIN);
 }
 
+TEST(WordText, DsLinesNameThePhdFileAfterTheWordPhdFile)
+{
+    struct Case {
+        const char* line;
+        bool isDs;
+        const char* name;   // null: names none
+    };
+    const Case cases[] = {
+        {"DS CHROMAT_FILE: r1.scf PHD_FILE: r1.phd.1 TIME: Mon", true, "r1.phd.1"},
+        {"DS TEMPLATE: t1 CHROMAT_FILE: r2.scf PHD_FILE: r2.phd.1\r", true, "r2.phd.1"},
+        {"  DS\tPHD_FILE:\tr3.phd.1", true, "r3.phd.1"},
+        {"DS CHROMAT_FILE: r4.scf PHD_FILE:", true, nullptr},
+        {"DS CHROMAT_FILE: r5.scf PHD_FILE:r5.phd.1", true, nullptr},
+        {"DS", true, nullptr},
+        {"DSX PHD_FILE: r6.phd.1", false, nullptr},
+        {"QA 1 2 1 2 PHD_FILE: r7.phd.1", false, nullptr},
+        {"", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        const char* name = "unset";
+        EXPECT_EQ(IsDsLine(c.line, name), c.isDs) << c.line;
+        const std::string word = name == nullptr ? "(none)" : std::string(name, WordEnd(name));
+        EXPECT_EQ(word, c.name == nullptr ? "(none)" : c.name) << c.line;
+    }
+}
+
 TEST(WordText, LeadingNumbersReadAsStrtodReadsThem)
 {
     const char* texts[] = {"1493.500000", "0.465598", "-1.000000", "60000", "-0", "+.5", "1.", ".", "7e3",

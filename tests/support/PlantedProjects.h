@@ -1,0 +1,126 @@
+// Generated projects with planted variants, shared by the pipeline tests and
+// the tests of the whole program: a SNP project (a heterozygote and a
+// homozygote in six samples) and an indel project (a heterozygous indel that
+// a third of twelve samples carry).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "ProjectGenerator.h"
+
+namespace TestSupport {
+
+// A base other than the consensus base, for a planted variant.
+inline char OtherThan(char base, char preferred)
+{
+    return base == preferred ? (preferred == 'A' ? 'C' : 'A') : preferred;
+}
+
+inline ReadSpec& ReadNamed(ContigSpec& contig, const std::string& name)
+{
+    for (ReadSpec& read : contig.reads) {
+        if (read.name == name)
+            return read;
+    }
+    throw std::invalid_argument("no read " + name);
+}
+
+// Six samples with a forward and a reverse read each over a 400-base
+// consensus ("Contig1"): S02 heterozygous at column 150, S04 homozygous at
+// column 250, every other read a clean homozygote of the consensus there.
+// "-source 1 3" groups the reads by sample.
+struct PlantedSnps {
+    static const int kHet = 150;
+    static const int kHom = 250;
+
+    explicit PlantedSnps(const TraceModel& model = ProjectGenerator::ConverterTraces(), std::uint64_t seed = 7,
+                         const std::string& consensus = "")
+        : generator(seed)
+    {
+        const std::string bases = consensus.empty() ? generator.RandomBases(400) : consensus;
+        project.contigs.push_back(generator.SampleContig("Contig1", bases, 6, 400, model));
+        ContigSpec& contig = Contig();
+        hetRef = contig.consensus[kHet - 1];
+        hetAlt = OtherThan(hetRef, 'G');
+        homRef = contig.consensus[kHom - 1];
+        homAlt = OtherThan(homRef, 'T');
+        for (const char* name : {"S02.f", "S02.r"})
+            ProjectGenerator::PlantHeterozygote(ReadNamed(contig, name), kHet, hetAlt, model);
+        for (const char* name : {"S04.f", "S04.r"})
+            generator.PlantHomozygote(ReadNamed(contig, name), kHom, homAlt);
+    }
+
+    ContigSpec& Contig() { return project.contigs.front(); }
+
+    ProjectGenerator generator;
+    ProjectSpec project;
+    char hetRef, hetAlt, homRef, homAlt;
+};
+
+// Twelve samples over a 700-base consensus without runs of more than three
+// equal bases ("contig1"), two reads each ("s01.f" in contig orientation,
+// "s01.r" complemented) of 450 bases over column 351 with more than 150
+// bases on both sides; the carriers' reads show a second allele under their
+// calls, such as the consensus with bases deleted or inserted at column 351.
+class PlantedIndels {
+public:
+    static constexpr int kConsensusLength = 700;
+    static constexpr int kSite = 351;          // consensus column of the first deleted or inserted base
+    static constexpr int kSamples = 12;
+    static constexpr int kReadLength = 450;
+
+    explicit PlantedIndels(std::uint64_t seed = 20240611) : generator(seed), consensus(NonRepetitive(kConsensusLength)) {}
+
+    // Random bases without a run of more than three equal bases.
+    std::string NonRepetitive(int n)
+    {
+        std::string bases;
+        while (static_cast<int>(bases.size()) < n) {
+            const char next = generator.RandomBases(1)[0];
+            const std::size_t size = bases.size();
+            if (size >= 3 && bases[size - 1] == next && bases[size - 2] == next && bases[size - 3] == next)
+                continue;
+            bases += next;
+        }
+        return bases;
+    }
+    std::string Deleted(int length) const
+    {
+        return consensus.substr(0, kSite - 1) + consensus.substr(kSite - 1 + length);
+    }
+    std::string Inserted(const std::string& bases) const
+    {
+        return consensus.substr(0, kSite - 1) + bases + consensus.substr(kSite - 1);
+    }
+    ProjectSpec Project(const std::string& secondAllele, const std::set<int>& carriers)
+    {
+        TraceModel model;
+        model.minQuality = 40;
+        ContigSpec contig;
+        contig.name = "contig1";
+        contig.consensus = consensus;
+        for (int sample = 1; sample <= kSamples; ++sample) {
+            for (bool complemented : {false, true}) {
+                char name[16];
+                std::snprintf(name, sizeof name, "s%02d.%c", sample, complemented ? 'r' : 'f');
+                const int start = (complemented ? 130 : 110) + generator.Uniform(0, 40);
+                ReadSpec read = generator.ReadFromConsensus(consensus, name, start, kReadLength, complemented, model);
+                if (carriers.count(sample))
+                    ProjectGenerator::FollowSecondAllele(read, consensus, secondAllele);
+                contig.reads.push_back(read);
+            }
+        }
+        ProjectSpec project;
+        project.contigs.push_back(contig);
+        return project;
+    }
+
+    ProjectGenerator generator;
+    std::string consensus;
+};
+
+}  // namespace TestSupport
