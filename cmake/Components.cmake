@@ -5,6 +5,7 @@
 #   config/ model/ detect/ app/ -> tervalion_core + the program tervalion (app/main.cpp)
 #   tools/convert/       -> corvane_core + the program corvane (main.cpp)
 #   tools/synth/         -> mimetrace_core + the program mimetrace (main.cpp)
+# `cmake --install` puts the three programs into <prefix>/bin.
 
 function(tervalion_collect out)
   set(files)
@@ -31,6 +32,7 @@ function(tervalion_component lib program mainfile)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${mainfile})
     add_executable(${program} ${CMAKE_SOURCE_DIR}/${mainfile})
     target_link_libraries(${program} PRIVATE ${lib})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endfunction()
 

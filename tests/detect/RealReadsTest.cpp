@@ -121,21 +121,14 @@ void ExpectRewritten(ProjectRun& project, Contig& contig, const std::string& phd
     }
 }
 
-void CopyFolder(const std::string& from, const std::string& to)
-{
-    TestSupport::MakeDir(to);
-    for (const std::string& name : TestSupport::Entries(from))
-        TestSupport::WriteFile(to + "/" + name, TestSupport::ReadFile(from + "/" + name));
-}
-
 TEST(RealReads, TheExampleProjectConvertedByCorvane)
 {
     const std::string shared = TestSupport::SharedData();
     if (shared.empty())
         GTEST_SKIP() << "no sample files";
     TestSupport::TempDir dir;
-    CopyFolder(shared + "/projects/dmel/chromat_dir", dir / "chromat_dir");
-    CopyFolder(shared + "/projects/dmel-example/edit_dir", dir / "edit_dir");
+    TestSupport::CopyFolder(shared + "/projects/dmel/chromat_dir", dir / "chromat_dir");
+    TestSupport::CopyFolder(shared + "/projects/dmel-example/edit_dir", dir / "edit_dir");
     TestSupport::MakeDir(dir / "phd_dir");
     TestSupport::MakeDir(dir / "poly_dir");
     TestSupport::RunOptions options;
@@ -160,7 +153,7 @@ TEST(RealReads, AnotherAssemblersAndBaseCallersProject)
         GTEST_SKIP() << "no sample files";
     TestSupport::TempDir dir;
     for (const char* folder : {"edit_dir", "phd_dir", "poly_dir"})
-        CopyFolder(shared + "/projects/dmel/" + folder, dir / folder);
+        TestSupport::CopyFolder(shared + "/projects/dmel/" + folder, dir / folder);
     ProjectRun project(dir.Path(), "dmel.ace");
     std::unique_ptr<Contig> contig = project.Contig("dmel_c1");
     ASSERT_TRUE(contig);

@@ -109,6 +109,11 @@ std::vector<std::string> Entries(const std::string& folder) {
     return names;
 }
 
+void CopyFolder(const std::string& from, const std::string& to) {
+    MakeDir(to);
+    for (const std::string& name : Entries(from)) WriteFile(to + "/" + name, ReadFile(from + "/" + name));
+}
+
 int RunInChild(const std::function<int()>& work, bool unprivileged) {
     const pid_t child = fork();
     if (child == 0) {
@@ -136,6 +141,8 @@ std::string SharedData() {
 }
 
 std::string TestData() { return TEST_DATA_DIR; }
+
+std::string Examples() { return EXAMPLES_DIR; }
 
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
               const RunOptions& options) {

@@ -32,6 +32,8 @@ bool FileExists(const std::string& path);
 void MakeDir(const std::string& path);
 // The names in a folder, hidden ones included, without "." and "..", sorted.
 std::vector<std::string> Entries(const std::string& folder);
+// Copies every file of the folder from into the folder to, which it makes.
+void CopyFolder(const std::string& from, const std::string& to);
 
 // Runs work in a forked child and gives its exit status (work's result), or
 // 128 + the signal number when a signal ended the child. With unprivileged
@@ -45,6 +47,8 @@ bool RunningAsRoot();
 // Tests that need them call GTEST_SKIP() when this is empty.
 std::string SharedData();
 std::string TestData();
+// The example projects of the checkout (examples/), which are always there.
+std::string Examples();
 
 struct RunResult {
     int status = -1;        // exit status, or 128 + signal number
