@@ -10,7 +10,9 @@
 // position, every other per-base array by unpadded index.
 //
 // The contig owns its reads; the Sources of a column only point at them. The
-// operations are defined in the files of the components named with them.
+// operations are defined in the files of the components named with them; the
+// lookups and accessors that run for every read at every column are inline
+// at the end of this header.
 #pragma once
 
 #include <ios>
@@ -266,5 +268,78 @@ private:
     // or count bases do not follow it.
     int StartIndex(int aligned, int count, bool backwards) const;
 };
+
+// ---- The lookups that run for every read at every column, inline ----
+
+inline int Sequence::IndexOf(int aligned) const
+{
+    long long i = static_cast<long long>(aligned) - alignedStart;
+    return i >= 0 && i < paddedLength ? static_cast<int>(i) : -1;
+}
+
+inline bool Sequence::LookUp(int aligned, int& value)
+{
+    currentAligned = aligned;
+    int i = IndexOf(aligned);
+    if (i < 0)
+        return false;
+    value = paddedToUnpadded[i];
+    return true;
+}
+
+inline bool Sequence::HasCalledBaseAt(int aligned)
+{
+    int k = 0;
+    if (!LookUp(aligned, k))
+        return false;
+    currentIndex = k;
+    return k >= 1 && base[k] != 'N';
+}
+
+inline bool Sequence::HasUsableBaseAt(int aligned)
+{
+    int k = 0;
+    if (!LookUp(aligned, k))
+        return false;
+    // At a pad the base before it becomes current.
+    currentIndex = k >= 1 ? k : -k;
+    return k >= clipStart && k <= clipEnd && k >= 1 && base[k] != 'N';
+}
+
+inline bool Sequence::SpansPosition(int aligned)
+{
+    int k = 0;
+    if (!LookUp(aligned, k))
+        return false;
+    // A pad counts as the base before it; a pad before the first base spans nothing.
+    currentIndex = k >= 1 ? k : -k;
+    return currentIndex >= 1 && base[currentIndex] != 'N';
+}
+
+inline int Sequence::GetUnpaddedIndex(int aligned) const
+{
+    int i = IndexOf(aligned);
+    if (i < 0)
+        return -1;
+    int k = paddedToUnpadded[i];
+    return k >= 1 ? k : 1 - k;
+}
+
+inline int Sequence::GetCurrentReadPosition() const
+{
+    return complemented ? length - currentIndex + 1 : currentIndex;
+}
+
+inline void Sequence::GetSiteScores(float& het, float& hom) const
+{
+    het = hetScore;
+    hom = homScore;
+}
+
+inline void Sequence::GetCalledBases(char& primary, char& secondary) const
+{
+    primary = base[currentIndex];
+    secondary = secondBase[currentIndex];
+}
 
 }  // namespace Tervalion
