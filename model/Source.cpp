@@ -15,8 +15,14 @@ Source::Source(Sequence* first, char lengthOrSeparator, int start)
 
 void Source::Restart(Sequence* first, char lengthOrSeparator, int start)
 {
-    spareNodes.splice(spareNodes.end(), *this);
-    Append(first);
+    if (empty()) {
+        Append(first);
+    } else {
+        // The first node takes first; the others wait for the next appends.
+        spareNodes.splice(spareNodes.end(), *this, std::next(begin()), end());
+        front() = first;
+        current = begin();
+    }
     if (lengthOrSeparator != 0) {
         sourceIdStart = start;
         sourceId = first->GetSourceId(lengthOrSeparator, start);
