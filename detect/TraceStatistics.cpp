@@ -7,6 +7,7 @@
 // per base as floats. The order matters: later scores depend on the exact
 // floating-point results.
 #include <cmath>
+#include <vector>
 
 #include "Contig.h"
 #include "Sequence.h"
@@ -75,6 +76,37 @@ double Square(float x)
     return static_cast<double>(x) * static_cast<double>(x);
 }
 
+// What one base adds to the mean squares: the squared residual of a clean
+// primary, and of a secondary behind a primary strong enough to vouch for it,
+// each with a count of 1. A base that adds nothing holds 0.0 and 0; adding
+// 0.0 leaves a sum of squares as it was, so the sums may take every base's
+// terms. Each base's terms are computed once, however many local estimates
+// take them.
+struct SquareTerms {
+    double primary = 0.0;
+    double secondary = 0.0;
+    int primaryCount = 0;       // 1 for a clean base
+    int secondaryCount = 0;
+};
+
+// The terms of bases 1..n of read (element 0 is unused).
+std::vector<SquareTerms> SquareTermsOf(const Sequence& read)
+{
+    std::vector<SquareTerms> terms(static_cast<size_t>(read.length) + 1);
+    for (int k = 1; k <= read.length; ++k) {
+        SquareTerms& t = terms[k];
+        if (read.flags[k] & kClean) {
+            t.primary = Square(read.logBase[k]);
+            t.primaryCount = 1;
+        }
+        if (read.secondAmp[k] != 0 && read.logBase[k] > kWeakPrimary) {
+            t.secondary = Square(read.logSecond[k]);
+            t.secondaryCount = 1;
+        }
+    }
+    return terms;
+}
+
 // Sums of squared residuals: of clean primaries, and of secondaries behind a
 // primary strong enough to vouch for them.
 struct MeanSquares {
@@ -83,19 +115,14 @@ struct MeanSquares {
     int primaryCount = 0;
     int secondaryCount = 0;
 
-    // Adds base k's terms; whether the base is clean.
-    bool Add(const Sequence& read, int k)
+    // Adds a base's terms; whether the base is clean.
+    bool Add(const SquareTerms& t)
     {
-        const bool clean = (read.flags[k] & kClean) != 0;
-        if (clean) {
-            primarySum += Square(read.logBase[k]);
-            ++primaryCount;
-        }
-        if (read.secondAmp[k] != 0 && read.logBase[k] > kWeakPrimary) {
-            secondarySum += Square(read.logSecond[k]);
-            ++secondaryCount;
-        }
-        return clean;
+        primarySum += t.primary;
+        primaryCount += t.primaryCount;
+        secondarySum += t.secondary;
+        secondaryCount += t.secondaryCount;
+        return t.primaryCount != 0;
     }
     double PrimaryMean() const { return primaryCount == 0 ? 0.0 : primarySum / primaryCount; }
     double SecondaryMean() const { return secondaryCount == 0 ? 0.0 : secondarySum / secondaryCount; }
@@ -338,10 +365,11 @@ void Sequence::EstimateResidualVariance()
     }
 
     // 2. The read's global mean squares over its clip.
+    const std::vector<SquareTerms> terms = SquareTermsOf(*this);
     MeanSquares global;
     for (int k = clipStart; k <= clipEnd; ++k) {
         if (flags[k] & (kSecondKept | kRejected))
-            global.Add(*this, k);
+            global.Add(terms[k]);
     }
     const double globalPrimary = global.PrimaryMean();
     const double globalSecondary = global.SecondaryMean();
@@ -356,10 +384,10 @@ void Sequence::EstimateResidualVariance()
         local.primaryCount = local.secondaryCount = kPriorWeight;
         int clean = 0;
         for (int j = k - 1, seen = 0; j >= 1 && seen < kScanLimit && clean < kCleanNeighbours; --j, ++seen)
-            clean += local.Add(*this, j) ? 1 : 0;
+            clean += local.Add(terms[j]) ? 1 : 0;
         clean = 0;
         for (int j = k + 1, seen = 0; j <= n - 1 && seen < kScanLimit && clean < kCleanNeighbours; ++j, ++seen)
-            clean += local.Add(*this, j) ? 1 : 0;
+            clean += local.Add(terms[j]) ? 1 : 0;
         residualBase[k] = static_cast<float>(local.PrimaryMean());
         residualSecond[k] = static_cast<float>(local.SecondaryMean());
     }
