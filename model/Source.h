@@ -12,6 +12,8 @@
 
 namespace Tervalion {
 
+class SumsMemo;
+
 class Source : public SList<Sequence> {
 public:
     // ---- Building (defined with the model) ----
@@ -66,6 +68,13 @@ public:
     char base;                      // the called allele; NUL for genotype 0
 
 private:
+    friend class Column;
+    // EstimateFrequency and CallGenotype for one scoring of a column: what
+    // they compute from the two sums alone is taken from memo when an earlier
+    // Source of the scoring had the same sums, and put there otherwise.
+    float EstimateFrequency(SumsMemo& memo);
+    int CallGenotype(float& maxHomSum, float& maxHetSum, float p, SumsMemo& memo);
+
     std::list<Sequence*> spareNodes;    // list nodes of earlier reads, kept for the next appends
 };
 
