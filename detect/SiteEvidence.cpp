@@ -30,11 +30,17 @@ constexpr double kHalfPeak = 0.6931471806;
 constexpr double kTermLimit = 50.0;
 
 // The log density of a Student-t with 6 degrees of freedom and squared scale
-// v / 6 at x, without its constant.
-double StudentTerm(double x, double v)
-{
-    return 3.0 * std::log(v) - 3.5 * std::log(x * x + v);
-}
+// v / 6, without its constant: 3 ln v - 3.5 ln(x^2 + v). The scale's term is
+// computed once for all the points taken at one scale.
+class StudentTerm {
+public:
+    explicit StudentTerm(double v) : v(v), scaleTerm(3.0 * std::log(v)) {}
+    double At(double x) const { return scaleTerm - 3.5 * std::log(x * x + v); }
+
+private:
+    double v;
+    double scaleTerm;
+};
 
 double Bounded(double d)
 {
@@ -126,10 +132,15 @@ void Sequence::ScoreSite(int pos)
     // The primary as a half-height peak against as it is; the primary on the
     // scale of nearby secondaries of its letter; the secondary measured
     // against nearby primaries, as a half-height peak and as it is.
-    terms.d1 = Bounded(StudentTerm(b + kHalfPeak, scaleBase) - StudentTerm(b, scaleBase));
-    terms.d2 = Bounded(StudentTerm(bc, scaleSecond) - StudentTerm(b, scaleBase));
-    terms.d3 = Bounded(StudentTerm(sc + kHalfPeak, scaleSecond) - StudentTerm(s, scaleSecond));
-    terms.d4 = Bounded(StudentTerm(sc, scaleSecond) - StudentTerm(s, scaleSecond));
+    // The primary and the secondary as they are each serve two differences.
+    const StudentTerm primary(scaleBase);
+    const StudentTerm secondary(scaleSecond);
+    const double atBase = primary.At(b);
+    const double atSecond = secondary.At(s);
+    terms.d1 = Bounded(primary.At(b + kHalfPeak) - atBase);
+    terms.d2 = Bounded(secondary.At(bc) - atBase);
+    terms.d3 = Bounded(secondary.At(sc + kHalfPeak) - atSecond);
+    terms.d4 = Bounded(secondary.At(sc) - atSecond);
     terms.q = dq;
     terms.qn = dqn;
     terms.q2 = dq2;
