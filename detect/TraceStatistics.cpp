@@ -66,9 +66,11 @@ char ConsensusAt(Contig& contig, int pos)
     return consensus.HasCalledBaseAt(pos) ? consensus.bases[consensus.current] : 0;
 }
 
+// ln(1 + amplitude); an amplitude of 0 (every base without a secondary) is
+// ln 1, exactly 0, without the call.
 float LogAmplitude(int amplitude)
 {
-    return static_cast<float>(std::log(1.0 + amplitude));
+    return amplitude == 0 ? 0.0f : static_cast<float>(std::log(1.0 + amplitude));
 }
 
 double Square(float x)
@@ -143,14 +145,15 @@ void Sequence::NormalizePeaks()
 
     // 1. The primary peak (the strongest channel for an 'N' call) and the
     //    strongest other channel as secondary when the .poly file gave none.
+    const OffsetArray<int>* const channels[4] = {&ampA, &ampC, &ampG, &ampT};
     for (int k = 1; k <= n; ++k) {
         char primary = base[k];
         if (primary == 'N') {
             int best = 0;
-            for (char letter : kLetters) {
-                if ((*ChannelOf(*this, letter))[k] > best) {
-                    primary = letter;
-                    best = (*ChannelOf(*this, letter))[k];
+            for (int c = 0; c < 4; ++c) {
+                if ((*channels[c])[k] > best) {
+                    primary = kLetters[c];
+                    best = (*channels[c])[k];
                 }
             }
             baseAmp[k] = best;
@@ -159,12 +162,16 @@ void Sequence::NormalizePeaks()
         }
         int second = secondAmp[k];
         if (secondBase[k] == 'N') {
-            for (char letter : kLetters) {
-                if (letter != primary && (*ChannelOf(*this, letter))[k] > second) {
-                    secondBase[k] = letter;
-                    second = (*ChannelOf(*this, letter))[k];
-                }
+            // The first of the strongest other channels, chosen without
+            // branches: which channel wins is as good as random.
+            char chosen = 'N';
+            for (int c = 0; c < 4; ++c) {
+                const int amplitude = (*channels[c])[k];
+                const bool stronger = kLetters[c] != primary && amplitude > second;
+                second = stronger ? amplitude : second;
+                chosen = stronger ? kLetters[c] : chosen;
             }
+            secondBase[k] = chosen;
             secondAmp[k] = second;
         }
         if (second > kNoise) {
