@@ -43,7 +43,7 @@ void Column::Add(Sequence* read)
 
 void Column::DeleteAll()
 {
-    spare.splice(spare.end(), *this);
+    spare.splice(spare.begin(), *this);
     current = end();
 }
 
