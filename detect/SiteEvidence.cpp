@@ -42,6 +42,28 @@ private:
     double scaleTerm;
 };
 
+// A base's quality, its square and the mean quality of its neighbourhood
+// (two to four bases away on each side, always over six, however few the
+// read's ends leave), each the float the models take, held in double.
+struct QualityTerms {
+    double q;
+    double q2;
+    double qn;
+};
+
+QualityTerms QualityTermsAt(const Sequence& read, int k)
+{
+    const float q = read.quality[k];
+    const float q2 = q * q;
+    int neighbourhood = 0;
+    for (int j = std::max(k - 4, 1); j <= k - 2; ++j)
+        neighbourhood += read.quality[j];
+    for (int j = k + 2; j <= std::min(k + 4, read.length); ++j)
+        neighbourhood += read.quality[j];
+    const float qn = static_cast<float>(neighbourhood / 6.0);
+    return {q, q2, qn};
+}
+
 double Bounded(double d)
 {
     return d < -kTermLimit || d > kTermLimit ? 0.0 : d;
@@ -90,22 +112,19 @@ void Sequence::ScoreSite(int pos)
         return;
 
     const int k = GetUnpaddedIndex(pos);
-    // The base's quality and its neighbourhood: two to four bases away on
-    // each side, always over six, however few the read's ends leave.
-    const float q = quality[k];
-    const float q2 = q * q;
-    int neighbourhood = 0;
-    for (int j = std::max(k - 4, 1); j <= k - 2; ++j)
-        neighbourhood += quality[j];
-    for (int j = k + 2; j <= std::min(k + 4, length); ++j)
-        neighbourhood += quality[j];
-    const float qn = static_cast<float>(neighbourhood / 6.0);
-    const double dq = q;
-    const double dq2 = q2;
-    const double dqn = qn;
-
     TextSequence& consensus = contig->consensus;
-    if (consensus.HasCalledBaseAt(pos) && base[k] != consensus.bases[consensus.current]) {
+    const bool differs = consensus.HasCalledBaseAt(pos) && base[k] != consensus.bases[consensus.current];
+    // A rejected (lower-case) secondary is not 'N' and takes the models below.
+    if (!differs && secondBase[k] == 'N') {
+        hetScore = kAgreesWithoutSecond;
+        return;
+    }
+    // Only the scores below look at the qualities.
+    const QualityTerms qualities = QualityTermsAt(*this, k);
+    const double dq = qualities.q;
+    const double dq2 = qualities.q2;
+    const double dqn = qualities.qn;
+    if (differs) {
         if (secondBase[k] == 'N') {
             homScore = static_cast<float>(-5.331513514200001 + 0.58 * dq - 0.00877 * dq2 + 0.27 * dqn
                                           - 0.00888 * (dq * dqn) + 0.0001446 * (dq2 * dqn));
@@ -114,11 +133,6 @@ void Sequence::ScoreSite(int pos)
             homScore = static_cast<float>(-1.1515135142000013 + 0.3 * dq - 0.0036 * dq2 + 0.14 * dqn);
             hetScore = static_cast<float>(-3.478900167800001 + 0.27 * dq - 0.0077 * dq2 + 0.21 * dqn);
         }
-        return;
-    }
-    // A rejected (lower-case) secondary is not 'N' and takes the models below.
-    if (secondBase[k] == 'N') {
-        hetScore = kAgreesWithoutSecond;
         return;
     }
 
@@ -131,8 +145,8 @@ void Sequence::ScoreSite(int pos)
     Terms terms;
     // The primary as a half-height peak against as it is; the primary on the
     // scale of nearby secondaries of its letter; the secondary measured
-    // against nearby primaries, as a half-height peak and as it is.
-    // The primary and the secondary as they are each serve two differences.
+    // against nearby primaries, as a half-height peak and as it is. The
+    // primary and the secondary as they are each serve two differences.
     const StudentTerm primary(scaleBase);
     const StudentTerm secondary(scaleSecond);
     const double atBase = primary.At(b);
