@@ -290,23 +290,33 @@ void Sequence::NormalizePeaks()
     }
 }
 
-void Sequence::ComputeSameBaseMeans(OffsetArray<float>& means, const OffsetArray<float>& values,
-                                    const OffsetArray<char>& letters, char letter, int count) const
+void Sequence::ComputeSameBaseMeans(OffsetArray<float>& meanArray, const OffsetArray<float>& valueArray,
+                                    const OffsetArray<char>& letterArray, char letter, int count) const
 {
     const int n = length;
-    // The window: ahead holds the next `count` positions of the letter after
-    // the centre (front is the last of them), behind the last `count` before
-    // it (back is the oldest position still in the sum).
-    double sum = letters[1] == letter ? values[1] : 0.0;
-    int ahead = 0;
-    int front = 1;
-    for (int j = 2; j <= n && ahead < count; ++j) {
-        if (letters[j] == letter) {
-            sum += values[j];
-            ++ahead;
-            front = j;
-        }
+    const OffsetView<float> means = meanArray.View();
+    const OffsetView<const float> values = valueArray.View();
+    const OffsetView<const char> letters = letterArray.View();
+    // The positions of the letter, ascending, gathered without branches.
+    std::vector<int> positions(static_cast<size_t>(n) + 1);
+    int found = 0;
+    for (int k = 1; k <= n; ++k) {
+        positions[found] = k;
+        found += letters[k] == letter ? 1 : 0;
     }
+
+    // The window: ahead the next `count` positions of the letter after the
+    // centre, behind the last `count` before it. positions[entering] is the
+    // next to enter the sum, positions[leaving] the next to leave it.
+    int entering = 0;
+    double sum = 0.0;
+    if (found > 0 && positions[0] == 1) {
+        sum = values[1];
+        entering = 1;
+    }
+    int ahead = 0;
+    for (; entering < found && ahead < count; ++entering, ++ahead)
+        sum += values[positions[entering]];
     if (ahead < count) {
         double all = 0.0;
         for (int k = 1; k <= n; ++k)
@@ -317,34 +327,44 @@ void Sequence::ComputeSameBaseMeans(OffsetArray<float>& means, const OffsetArray
         return;
     }
 
+    // The window moves only at the positions of the letter, so the walk goes
+    // from one to the next: the bases between them have no centre and share
+    // one mean. Each change of the sum comes in the order of the bases, as a
+    // walk over every base would make it.
     int behind = 0;
-    int back = 1;
-    for (int k = 1;; ++k) {
-        const double centre = letters[k] == letter ? values[k] : 0.0;
-        means[k] = static_cast<float>((sum - centre) / (ahead + behind));
-        if (k == n)
-            break;
-        if (letters[k] == letter) {
-            ++behind;
-            while (behind > count) {
-                while (letters[back] != letter)
-                    ++back;
-                sum -= values[back];
-                ++back;
-                --behind;
-            }
+    int leaving = 0;
+    auto enter = [&]() {
+        --ahead;
+        if (entering < found) {
+            sum += values[positions[entering]];
+            ++entering;
+            ++ahead;
         }
-        if (letters[k + 1] == letter) {
-            --ahead;
-            int next = front + 1;
-            while (next <= n && letters[next] != letter)
-                ++next;
-            if (next <= n) {
-                sum += values[next];
-                ++ahead;
-                front = next;
-            }
+    };
+    for (int k = 1, next = 0;; ++next) {
+        const int at = next < found ? positions[next] : n + 1;
+        if (at > k) {
+            // Without a centre the sum counts whole (sum - 0.0 is sum).
+            const float mean = static_cast<float>(sum / (ahead + behind));
+            for (int j = k; j < at; ++j)
+                means[j] = mean;
+            if (at > n)
+                return;
+            // Base at - 1 sees the letter next.
+            enter();
         }
+        means[at] = static_cast<float>((sum - values[at]) / (ahead + behind));
+        if (at == n)
+            return;
+        ++behind;
+        while (behind > count) {
+            sum -= values[positions[leaving]];
+            ++leaving;
+            --behind;
+        }
+        if (letters[at + 1] == letter)
+            enter();
+        k = at + 1;
     }
 }
 

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "String.h"
@@ -34,6 +35,23 @@ class TextSequence;
 struct PhdBase;
 struct PolyRecord;
 struct ReadIndelCall;
+
+// An unchecked view of a per-base array: element i is first[i - lowerBound].
+// Loops that index arrays often take views: a view's two members stay in
+// registers, where those of the array itself are fetched again after every
+// store through a char array (which may alias anything). Valid until the
+// array is reset.
+template <class T>
+struct OffsetView {
+    OffsetView(T* first, int lowerBound) : first(first), lowerBound(lowerBound) {}
+    // A view of the same elements as constants.
+    template <class U, class = std::enable_if_t<std::is_same<const U, T>::value>>
+    OffsetView(const OffsetView<U>& other) : first(other.first), lowerBound(other.lowerBound) {}
+    T& operator[](int i) const { return first[i - lowerBound]; }
+
+    T* first;                   // the element at index lowerBound
+    int lowerBound;
+};
 
 // A per-base array whose first index is lowerBound: element i is
 // data[i - lowerBound], unchecked. It starts (and is reduced back to) lower
@@ -53,6 +71,8 @@ public:
     }
     T& operator[](int i) { return data[i - lowerBound]; }
     const T& operator[](int i) const { return data[i - lowerBound]; }
+    OffsetView<T> View() { return {data.data(), lowerBound}; }
+    OffsetView<const T> View() const { return {data.data(), lowerBound}; }
 
     int lowerBound = 0;         // index of the first element
     std::vector<T> data;        // the elements
