@@ -9,8 +9,15 @@
 // stored. A likelihood ratio e^sum beyond the float range saturates at
 // FLT_MAX instead of becoming infinite, so the ratios built from it stay
 // finite; a column score that would still be NaN is 0.
+//
+// Most Sources of a column have sums that another Source of it had already
+// (every read without evidence gets the same fixed scores), so one scoring
+// of a column computes the ratios, the estimate and the posteriors of each
+// pair of sums once and hands the same values to every Source with that pair.
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "Column.h"
 #include "Sequence.h"
@@ -58,9 +65,66 @@ float Combine(float running, float score)
     return ToFloat(static_cast<double>(running) + score);
 }
 
+std::uint32_t BitsOf(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 }  // namespace
 
+// What the scoring derived from a pair of sums (compared bit for bit), for
+// the few pairs met last in one scoring of a column.
+class SumsMemo {
+public:
+    struct Entry {
+        std::uint32_t homSum = 0;
+        std::uint32_t hetSum = 0;
+        bool estimated = false;         // EstimateFrequency's values are set
+        float homRatio = 0.0f;          // e^homSum, e^hetSum as stored in the Source
+        float hetRatio = 0.0f;
+        float estimate = 0.0f;          // the frequency estimate
+        bool called = false;            // CallGenotype's values are set
+        float homPosterior = 0.0f;
+        float hetPosterior = 0.0f;
+        float reference = 0.0f;         // the posterior of genotype 0
+    };
+
+    // The entry of the pair, made (in place of the oldest when all are in
+    // use) with nothing set when there is none.
+    Entry& Of(float homSum, float hetSum)
+    {
+        const std::uint32_t hom = BitsOf(homSum);
+        const std::uint32_t het = BitsOf(hetSum);
+        for (int i = 0; i < used; ++i) {
+            if (entries[i].homSum == hom && entries[i].hetSum == het)
+                return entries[i];
+        }
+        Entry& entry = entries[next];
+        next = (next + 1) % kEntries;
+        if (used < kEntries)
+            ++used;
+        entry = Entry();
+        entry.homSum = hom;
+        entry.hetSum = het;
+        return entry;
+    }
+
+private:
+    static constexpr int kEntries = 8;
+    Entry entries[kEntries];
+    int used = 0;
+    int next = 0;
+};
+
 float Source::EstimateFrequency()
+{
+    SumsMemo memo;
+    return EstimateFrequency(memo);
+}
+
+float Source::EstimateFrequency(SumsMemo& memo)
 {
     maxHom[0] = maxHom[1] = kNoScore;
     maxHet[0] = maxHet[1] = kNoScore;
@@ -91,27 +155,48 @@ float Source::EstimateFrequency()
     }
     homSum = ToFloat(static_cast<double>(homRunning[0]) + homRunning[1]);
     hetSum = ToFloat(static_cast<double>(hetRunning[0]) + hetRunning[1]);
-    homPosterior = ToFloat(std::exp(static_cast<double>(homSum)));
-    hetPosterior = ToFloat(std::exp(static_cast<double>(hetSum)));
-    float homTerm = ToFloat(kHomPrior * homPosterior);
-    float hetTerm = ToFloat(kHetPrior * hetPosterior);
-    float total = ToFloat(homTerm + kRefPrior + hetTerm);
-    return ToFloat((homTerm + kHetAlleleShare * hetTerm) / total);
+    SumsMemo::Entry& known = memo.Of(homSum, hetSum);
+    if (!known.estimated) {
+        known.homRatio = ToFloat(std::exp(static_cast<double>(homSum)));
+        known.hetRatio = ToFloat(std::exp(static_cast<double>(hetSum)));
+        float homTerm = ToFloat(kHomPrior * known.homRatio);
+        float hetTerm = ToFloat(kHetPrior * known.hetRatio);
+        float total = ToFloat(homTerm + kRefPrior + hetTerm);
+        known.estimate = ToFloat((homTerm + kHetAlleleShare * hetTerm) / total);
+        known.estimated = true;
+    }
+    homPosterior = known.homRatio;
+    hetPosterior = known.hetRatio;
+    return known.estimate;
 }
 
 int Source::CallGenotype(float& maxHomSum, float& maxHetSum, float p)
+{
+    SumsMemo memo;
+    return CallGenotype(maxHomSum, maxHetSum, p, memo);
+}
+
+int Source::CallGenotype(float& maxHomSum, float& maxHetSum, float p, SumsMemo& memo)
 {
     if (homSum > maxHomSum)
         maxHomSum = homSum;
     if (hetSum > maxHetSum)
         maxHetSum = hetSum;
-    float q = ToFloat(1.0 - p);
-    double hom = static_cast<double>(p) * p * homPosterior;
-    float het = ToFloat(2.0 * p * q * hetPosterior);
-    double total = (hom + het) + static_cast<double>(q) * q;
-    homPosterior = ToFloat(hom / total);
-    hetPosterior = ToFloat(het / total);
-    float reference = ToFloat(1.0 - hom / total - het / total);
+    // The memo serves only Sources whose ratios came from it, under one p.
+    SumsMemo::Entry& known = memo.Of(homSum, hetSum);
+    if (!known.called) {
+        float q = ToFloat(1.0 - p);
+        double hom = static_cast<double>(p) * p * homPosterior;
+        float het = ToFloat(2.0 * p * q * hetPosterior);
+        double total = (hom + het) + static_cast<double>(q) * q;
+        known.homPosterior = ToFloat(hom / total);
+        known.hetPosterior = ToFloat(het / total);
+        known.reference = ToFloat(1.0 - hom / total - het / total);
+        known.called = true;
+    }
+    homPosterior = known.homPosterior;
+    hetPosterior = known.hetPosterior;
+    const float reference = known.reference;
     if (reference > homPosterior && reference > hetPosterior) {
         genotype = 0;
         bestPosterior = reference;
@@ -132,9 +217,10 @@ float Column::Score()
 {
     if (empty())
         return 0.0f;
+    SumsMemo memo;
     float sum = 0.0f;
     for (Source* source : *this)
-        sum = ToFloat(static_cast<double>(sum) + source->EstimateFrequency());
+        sum = ToFloat(static_cast<double>(sum) + source->EstimateFrequency(memo));
     float p = ToFloat(static_cast<double>(sum) / static_cast<double>(size()));
     if (p < 0.05)
         p = kFrequencyFloor;
@@ -145,7 +231,7 @@ float Column::Score()
     float maxHetSum = 0.0f;
     int kept = 0;
     for (Source* source : *this) {
-        int genotype = source->CallGenotype(maxHomSum, maxHetSum, p) & genotypeMask;
+        int genotype = source->CallGenotype(maxHomSum, maxHetSum, p, memo) & genotypeMask;
         if (genotype > kept)
             kept = genotype;
     }

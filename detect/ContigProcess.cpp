@@ -68,6 +68,10 @@ private:
     void Advance(size_t& cursor, bool waiting, int boundary, Step step);
     void EvaluateSites();
     void Visit(int p);
+    // Prefetches what the offers of the reads a few places after the i-th
+    // will touch at p. Always inlined: as a call of its own, which changes
+    // nothing, the optimiser would drop it.
+    [[gnu::always_inline]] inline void Prefetch(size_t i, int p) const;
     // Moves the tag cursor past every tag before p, remembering the last one taken.
     void TakeTags(SiteMap<ManualSite>::iterator& cursor, SiteMap<ManualSite>& tags, int p,
                   int& position, ManualSite** taken);
@@ -253,6 +257,7 @@ void StreamingWalk::Visit(int p)
     int offered = 0;
     for (size_t i = siteCursor; i < residualCursor; ++i) {
         Sequence* read = order[i];
+        Prefetch(i, p);
         if (!read->usable)
             continue;
         if (read->alignedStart > p && residualCursor < order.size())
@@ -274,6 +279,55 @@ void StreamingWalk::Visit(int p)
         sites.Record(p, score, callBase, consensusBase, columnTagged,
                      columnIndelTagged ? lastColumnIndelTag : nullptr);
     sites.SetCoverage(p);
+}
+
+// The site walk is bound by memory latency: at each position it touches a
+// few cache lines of every covering read, the read itself and its arrays at
+// the position, and those of one column together do not stay in the first
+// level cache. So each offer asks for them a few reads ahead: the read
+// objects eight reads ahead, their arrays at p four reads ahead (their
+// pointers have arrived by then).
+void StreamingWalk::Prefetch(size_t i, int p) const
+{
+    if (i + 8 < residualCursor) {
+        const Sequence* read = order[i + 8];
+        __builtin_prefetch(&read->length);
+        __builtin_prefetch(&read->secondBase);
+        __builtin_prefetch(&read->callScore);
+        __builtin_prefetch(&read->flags);
+        __builtin_prefetch(&read->callType);
+        __builtin_prefetch(&read->alignedStart);
+        __builtin_prefetch(&read->hetScore);
+    }
+    // Without pads base j + 1 lies at padded index j; with them one nearby.
+    // A read that is not usable may have been released already.
+    if (i + 4 < residualCursor) {
+        const Sequence* read = order[i + 4];
+        const int j = p - read->alignedStart;
+        const int k = std::min(j + 1, read->length);
+        if (read->usable && j >= 0 && j < read->paddedLength && k >= 1) {
+            __builtin_prefetch(&read->paddedToUnpadded[j]);
+            __builtin_prefetch(&read->base[k]);
+            __builtin_prefetch(&read->secondBase[k]);
+            __builtin_prefetch(&read->quality[k]);
+            __builtin_prefetch(&read->flags[k]);
+            __builtin_prefetch(&read->callType[k]);
+            __builtin_prefetch(&read->callScore[k]);
+        }
+    }
+    if (i + 2 < residualCursor) {
+        const Sequence* read = order[i + 2];
+        const int j = p - read->alignedStart;
+        const int k = std::min(j + 1, read->length);
+        if (read->usable && j >= 0 && j < read->paddedLength && k >= 1 && read->secondBase[k] != 'N') {
+            __builtin_prefetch(&read->residualBase[k]);
+            __builtin_prefetch(&read->residualSecond[k]);
+            __builtin_prefetch(&read->logBase[k]);
+            __builtin_prefetch(&read->logBaseCopy[k]);
+            __builtin_prefetch(&read->logSecond[k]);
+            __builtin_prefetch(&read->logSecondCopy[k]);
+        }
+    }
 }
 
 void StreamingWalk::TakeTags(SiteMap<ManualSite>::iterator& cursor, SiteMap<ManualSite>& tags, int p,

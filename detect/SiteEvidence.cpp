@@ -30,10 +30,38 @@ constexpr double kHalfPeak = 0.6931471806;
 constexpr double kTermLimit = 50.0;
 
 // The log density of a Student-t with 6 degrees of freedom and squared scale
-// v / 6 at x, without its constant.
-double StudentTerm(double x, double v)
+// v / 6, without its constant: 3 ln v - 3.5 ln(x^2 + v). The scale's term is
+// computed once for all the points taken at one scale.
+class StudentTerm {
+public:
+    explicit StudentTerm(double v) : v(v), scaleTerm(3.0 * std::log(v)) {}
+    double At(double x) const { return scaleTerm - 3.5 * std::log(x * x + v); }
+
+private:
+    double v;
+    double scaleTerm;
+};
+
+// A base's quality, its square and the mean quality of its neighbourhood
+// (two to four bases away on each side, always over six, however few the
+// read's ends leave), each the float the models take, held in double.
+struct QualityTerms {
+    double q;
+    double q2;
+    double qn;
+};
+
+QualityTerms QualityTermsAt(const Sequence& read, int k)
 {
-    return 3.0 * std::log(v) - 3.5 * std::log(x * x + v);
+    const float q = read.quality[k];
+    const float q2 = q * q;
+    int neighbourhood = 0;
+    for (int j = std::max(k - 4, 1); j <= k - 2; ++j)
+        neighbourhood += read.quality[j];
+    for (int j = k + 2; j <= std::min(k + 4, read.length); ++j)
+        neighbourhood += read.quality[j];
+    const float qn = static_cast<float>(neighbourhood / 6.0);
+    return {q, q2, qn};
 }
 
 double Bounded(double d)
@@ -84,22 +112,19 @@ void Sequence::ScoreSite(int pos)
         return;
 
     const int k = GetUnpaddedIndex(pos);
-    // The base's quality and its neighbourhood: two to four bases away on
-    // each side, always over six, however few the read's ends leave.
-    const float q = quality[k];
-    const float q2 = q * q;
-    int neighbourhood = 0;
-    for (int j = std::max(k - 4, 1); j <= k - 2; ++j)
-        neighbourhood += quality[j];
-    for (int j = k + 2; j <= std::min(k + 4, length); ++j)
-        neighbourhood += quality[j];
-    const float qn = static_cast<float>(neighbourhood / 6.0);
-    const double dq = q;
-    const double dq2 = q2;
-    const double dqn = qn;
-
     TextSequence& consensus = contig->consensus;
-    if (consensus.HasCalledBaseAt(pos) && base[k] != consensus.bases[consensus.current]) {
+    const bool differs = consensus.HasCalledBaseAt(pos) && base[k] != consensus.bases[consensus.current];
+    // A rejected (lower-case) secondary is not 'N' and takes the models below.
+    if (!differs && secondBase[k] == 'N') {
+        hetScore = kAgreesWithoutSecond;
+        return;
+    }
+    // Only the scores below look at the qualities.
+    const QualityTerms qualities = QualityTermsAt(*this, k);
+    const double dq = qualities.q;
+    const double dq2 = qualities.q2;
+    const double dqn = qualities.qn;
+    if (differs) {
         if (secondBase[k] == 'N') {
             homScore = static_cast<float>(-5.331513514200001 + 0.58 * dq - 0.00877 * dq2 + 0.27 * dqn
                                           - 0.00888 * (dq * dqn) + 0.0001446 * (dq2 * dqn));
@@ -108,11 +133,6 @@ void Sequence::ScoreSite(int pos)
             homScore = static_cast<float>(-1.1515135142000013 + 0.3 * dq - 0.0036 * dq2 + 0.14 * dqn);
             hetScore = static_cast<float>(-3.478900167800001 + 0.27 * dq - 0.0077 * dq2 + 0.21 * dqn);
         }
-        return;
-    }
-    // A rejected (lower-case) secondary is not 'N' and takes the models below.
-    if (secondBase[k] == 'N') {
-        hetScore = kAgreesWithoutSecond;
         return;
     }
 
@@ -125,11 +145,16 @@ void Sequence::ScoreSite(int pos)
     Terms terms;
     // The primary as a half-height peak against as it is; the primary on the
     // scale of nearby secondaries of its letter; the secondary measured
-    // against nearby primaries, as a half-height peak and as it is.
-    terms.d1 = Bounded(StudentTerm(b + kHalfPeak, scaleBase) - StudentTerm(b, scaleBase));
-    terms.d2 = Bounded(StudentTerm(bc, scaleSecond) - StudentTerm(b, scaleBase));
-    terms.d3 = Bounded(StudentTerm(sc + kHalfPeak, scaleSecond) - StudentTerm(s, scaleSecond));
-    terms.d4 = Bounded(StudentTerm(sc, scaleSecond) - StudentTerm(s, scaleSecond));
+    // against nearby primaries, as a half-height peak and as it is. The
+    // primary and the secondary as they are each serve two differences.
+    const StudentTerm primary(scaleBase);
+    const StudentTerm secondary(scaleSecond);
+    const double atBase = primary.At(b);
+    const double atSecond = secondary.At(s);
+    terms.d1 = Bounded(primary.At(b + kHalfPeak) - atBase);
+    terms.d2 = Bounded(secondary.At(bc) - atBase);
+    terms.d3 = Bounded(secondary.At(sc + kHalfPeak) - atSecond);
+    terms.d4 = Bounded(secondary.At(sc) - atSecond);
     terms.q = dq;
     terms.qn = dqn;
     terms.q2 = dq2;

@@ -7,6 +7,7 @@
 // per base as floats. The order matters: later scores depend on the exact
 // floating-point results.
 #include <cmath>
+#include <vector>
 
 #include "Contig.h"
 #include "Sequence.h"
@@ -65,14 +66,47 @@ char ConsensusAt(Contig& contig, int pos)
     return consensus.HasCalledBaseAt(pos) ? consensus.bases[consensus.current] : 0;
 }
 
+// ln(1 + amplitude); an amplitude of 0 (every base without a secondary) is
+// ln 1, exactly 0, without the call.
 float LogAmplitude(int amplitude)
 {
-    return static_cast<float>(std::log(1.0 + amplitude));
+    return amplitude == 0 ? 0.0f : static_cast<float>(std::log(1.0 + amplitude));
 }
 
 double Square(float x)
 {
     return static_cast<double>(x) * static_cast<double>(x);
+}
+
+// What one base adds to the mean squares: the squared residual of a clean
+// primary, and of a secondary behind a primary strong enough to vouch for it,
+// each with a count of 1. A base that adds nothing holds 0.0 and 0; adding
+// 0.0 leaves a sum of squares as it was, so the sums may take every base's
+// terms. Each base's terms are computed once, however many local estimates
+// take them.
+struct SquareTerms {
+    double primary = 0.0;
+    double secondary = 0.0;
+    int primaryCount = 0;       // 1 for a clean base
+    int secondaryCount = 0;
+};
+
+// The terms of bases 1..n of read (element 0 is unused).
+std::vector<SquareTerms> SquareTermsOf(const Sequence& read)
+{
+    std::vector<SquareTerms> terms(static_cast<size_t>(read.length) + 1);
+    for (int k = 1; k <= read.length; ++k) {
+        SquareTerms& t = terms[k];
+        if (read.flags[k] & kClean) {
+            t.primary = Square(read.logBase[k]);
+            t.primaryCount = 1;
+        }
+        if (read.secondAmp[k] != 0 && read.logBase[k] > kWeakPrimary) {
+            t.secondary = Square(read.logSecond[k]);
+            t.secondaryCount = 1;
+        }
+    }
+    return terms;
 }
 
 // Sums of squared residuals: of clean primaries, and of secondaries behind a
@@ -83,19 +117,14 @@ struct MeanSquares {
     int primaryCount = 0;
     int secondaryCount = 0;
 
-    // Adds base k's terms; whether the base is clean.
-    bool Add(const Sequence& read, int k)
+    // Adds a base's terms; whether the base is clean.
+    bool Add(const SquareTerms& t)
     {
-        const bool clean = (read.flags[k] & kClean) != 0;
-        if (clean) {
-            primarySum += Square(read.logBase[k]);
-            ++primaryCount;
-        }
-        if (read.secondAmp[k] != 0 && read.logBase[k] > kWeakPrimary) {
-            secondarySum += Square(read.logSecond[k]);
-            ++secondaryCount;
-        }
-        return clean;
+        primarySum += t.primary;
+        primaryCount += t.primaryCount;
+        secondarySum += t.secondary;
+        secondaryCount += t.secondaryCount;
+        return t.primaryCount != 0;
     }
     double PrimaryMean() const { return primaryCount == 0 ? 0.0 : primarySum / primaryCount; }
     double SecondaryMean() const { return secondaryCount == 0 ? 0.0 : secondarySum / secondaryCount; }
@@ -116,14 +145,15 @@ void Sequence::NormalizePeaks()
 
     // 1. The primary peak (the strongest channel for an 'N' call) and the
     //    strongest other channel as secondary when the .poly file gave none.
+    const OffsetArray<int>* const channels[4] = {&ampA, &ampC, &ampG, &ampT};
     for (int k = 1; k <= n; ++k) {
         char primary = base[k];
         if (primary == 'N') {
             int best = 0;
-            for (char letter : kLetters) {
-                if ((*ChannelOf(*this, letter))[k] > best) {
-                    primary = letter;
-                    best = (*ChannelOf(*this, letter))[k];
+            for (int c = 0; c < 4; ++c) {
+                if ((*channels[c])[k] > best) {
+                    primary = kLetters[c];
+                    best = (*channels[c])[k];
                 }
             }
             baseAmp[k] = best;
@@ -132,12 +162,16 @@ void Sequence::NormalizePeaks()
         }
         int second = secondAmp[k];
         if (secondBase[k] == 'N') {
-            for (char letter : kLetters) {
-                if (letter != primary && (*ChannelOf(*this, letter))[k] > second) {
-                    secondBase[k] = letter;
-                    second = (*ChannelOf(*this, letter))[k];
-                }
+            // The first of the strongest other channels, chosen without
+            // branches: which channel wins is as good as random.
+            char chosen = 'N';
+            for (int c = 0; c < 4; ++c) {
+                const int amplitude = (*channels[c])[k];
+                const bool stronger = kLetters[c] != primary && amplitude > second;
+                second = stronger ? amplitude : second;
+                chosen = stronger ? kLetters[c] : chosen;
             }
+            secondBase[k] = chosen;
             secondAmp[k] = second;
         }
         if (second > kNoise) {
@@ -256,23 +290,33 @@ void Sequence::NormalizePeaks()
     }
 }
 
-void Sequence::ComputeSameBaseMeans(OffsetArray<float>& means, const OffsetArray<float>& values,
-                                    const OffsetArray<char>& letters, char letter, int count) const
+void Sequence::ComputeSameBaseMeans(OffsetArray<float>& meanArray, const OffsetArray<float>& valueArray,
+                                    const OffsetArray<char>& letterArray, char letter, int count) const
 {
     const int n = length;
-    // The window: ahead holds the next `count` positions of the letter after
-    // the centre (front is the last of them), behind the last `count` before
-    // it (back is the oldest position still in the sum).
-    double sum = letters[1] == letter ? values[1] : 0.0;
-    int ahead = 0;
-    int front = 1;
-    for (int j = 2; j <= n && ahead < count; ++j) {
-        if (letters[j] == letter) {
-            sum += values[j];
-            ++ahead;
-            front = j;
-        }
+    const OffsetView<float> means = meanArray.View();
+    const OffsetView<const float> values = valueArray.View();
+    const OffsetView<const char> letters = letterArray.View();
+    // The positions of the letter, ascending, gathered without branches.
+    std::vector<int> positions(static_cast<size_t>(n) + 1);
+    int found = 0;
+    for (int k = 1; k <= n; ++k) {
+        positions[found] = k;
+        found += letters[k] == letter ? 1 : 0;
     }
+
+    // The window: ahead the next `count` positions of the letter after the
+    // centre, behind the last `count` before it. positions[entering] is the
+    // next to enter the sum, positions[leaving] the next to leave it.
+    int entering = 0;
+    double sum = 0.0;
+    if (found > 0 && positions[0] == 1) {
+        sum = values[1];
+        entering = 1;
+    }
+    int ahead = 0;
+    for (; entering < found && ahead < count; ++entering, ++ahead)
+        sum += values[positions[entering]];
     if (ahead < count) {
         double all = 0.0;
         for (int k = 1; k <= n; ++k)
@@ -283,34 +327,44 @@ void Sequence::ComputeSameBaseMeans(OffsetArray<float>& means, const OffsetArray
         return;
     }
 
+    // The window moves only at the positions of the letter, so the walk goes
+    // from one to the next: the bases between them have no centre and share
+    // one mean. Each change of the sum comes in the order of the bases, as a
+    // walk over every base would make it.
     int behind = 0;
-    int back = 1;
-    for (int k = 1;; ++k) {
-        const double centre = letters[k] == letter ? values[k] : 0.0;
-        means[k] = static_cast<float>((sum - centre) / (ahead + behind));
-        if (k == n)
-            break;
-        if (letters[k] == letter) {
-            ++behind;
-            while (behind > count) {
-                while (letters[back] != letter)
-                    ++back;
-                sum -= values[back];
-                ++back;
-                --behind;
-            }
+    int leaving = 0;
+    auto enter = [&]() {
+        --ahead;
+        if (entering < found) {
+            sum += values[positions[entering]];
+            ++entering;
+            ++ahead;
         }
-        if (letters[k + 1] == letter) {
-            --ahead;
-            int next = front + 1;
-            while (next <= n && letters[next] != letter)
-                ++next;
-            if (next <= n) {
-                sum += values[next];
-                ++ahead;
-                front = next;
-            }
+    };
+    for (int k = 1, next = 0;; ++next) {
+        const int at = next < found ? positions[next] : n + 1;
+        if (at > k) {
+            // Without a centre the sum counts whole (sum - 0.0 is sum).
+            const float mean = static_cast<float>(sum / (ahead + behind));
+            for (int j = k; j < at; ++j)
+                means[j] = mean;
+            if (at > n)
+                return;
+            // Base at - 1 sees the letter next.
+            enter();
         }
+        means[at] = static_cast<float>((sum - values[at]) / (ahead + behind));
+        if (at == n)
+            return;
+        ++behind;
+        while (behind > count) {
+            sum -= values[positions[leaving]];
+            ++leaving;
+            --behind;
+        }
+        if (letters[at + 1] == letter)
+            enter();
+        k = at + 1;
     }
 }
 
@@ -338,10 +392,11 @@ void Sequence::EstimateResidualVariance()
     }
 
     // 2. The read's global mean squares over its clip.
+    const std::vector<SquareTerms> terms = SquareTermsOf(*this);
     MeanSquares global;
     for (int k = clipStart; k <= clipEnd; ++k) {
         if (flags[k] & (kSecondKept | kRejected))
-            global.Add(*this, k);
+            global.Add(terms[k]);
     }
     const double globalPrimary = global.PrimaryMean();
     const double globalSecondary = global.SecondaryMean();
@@ -356,10 +411,10 @@ void Sequence::EstimateResidualVariance()
         local.primaryCount = local.secondaryCount = kPriorWeight;
         int clean = 0;
         for (int j = k - 1, seen = 0; j >= 1 && seen < kScanLimit && clean < kCleanNeighbours; --j, ++seen)
-            clean += local.Add(*this, j) ? 1 : 0;
+            clean += local.Add(terms[j]) ? 1 : 0;
         clean = 0;
         for (int j = k + 1, seen = 0; j <= n - 1 && seen < kScanLimit && clean < kCleanNeighbours; ++j, ++seen)
-            clean += local.Add(*this, j) ? 1 : 0;
+            clean += local.Add(terms[j]) ? 1 : 0;
         residualBase[k] = static_cast<float>(local.PrimaryMean());
         residualSecond[k] = static_cast<float>(local.SecondaryMean());
     }

@@ -3,6 +3,7 @@
 // with the column scoring.
 #include "Column.h"
 
+#include <iterator>
 #include <memory>
 
 #include "Options.h"
@@ -11,7 +12,8 @@ namespace Tervalion {
 
 Column::~Column()
 {
-    DeleteAll();
+    splice(end(), spare);
+    AutoPtrList<Source>::DeleteAll();
 }
 
 void Column::Configure(const Options& options)
@@ -29,8 +31,20 @@ void Column::Add(Sequence* read)
                 return;
         }
     }
-    std::unique_ptr<Source> source(new Source(read, sourceIdLength, sourceIdStart));
-    Append(source);
+    if (spare.empty()) {
+        std::unique_ptr<Source> source(new Source(read, sourceIdLength, sourceIdStart));
+        Append(source);
+        return;
+    }
+    spare.front()->Restart(read, sourceIdLength, sourceIdStart);
+    splice(end(), spare, spare.begin());
+    current = std::prev(end());
+}
+
+void Column::DeleteAll()
+{
+    spare.splice(spare.begin(), *this);
+    current = end();
 }
 
 }  // namespace Tervalion

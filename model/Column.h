@@ -2,7 +2,13 @@
 // column owns one Source per sample, in the order the Sources were created;
 // the reads themselves stay the contig's. The pipelines configure it once per
 // contig and refill it at every position (DeleteAll, then Add per read).
+//
+// The column is refilled at every position with about as many Sources as the
+// last time, so emptying it keeps the Sources and their list nodes for the
+// next filling instead of freeing them and allocating them again.
 #pragma once
+
+#include <list>
 
 #include "AutoPtrList.h"
 #include "Source.h"
@@ -17,7 +23,8 @@ public:
     // ---- Building (defined with the model) ----
     // An empty column without a source-ID specification and with mask 0.
     Column() = default;
-    // Deletes every Source (never a read), then frees the nodes.
+    // Deletes every Source, those kept for reuse included (never a read),
+    // then frees the nodes.
     ~Column() override;
     // Takes the source-ID specification (Options::GetSourceIdSpec), the -snp
     // mode as genotype mask, and hetOnly = (mode 2); keeps the Sources.
@@ -25,7 +32,13 @@ public:
     // Puts read into the first Source that accepts it; without a
     // specification, or when none accepts it, into a new Source of its own,
     // which becomes last and current.
+    // A new Source is one kept from an earlier filling when there is one,
+    // restarted with read (Source::Restart).
     void Add(Sequence* read);
+    // Empties the column: its Sources leave it, in order, with their list
+    // nodes, and wait for reuse by Add; current becomes the end. No read is
+    // touched.
+    void DeleteAll() override;
 
     // ---- Scoring (defined with the column scoring) ----
     // The column's SNP score, 0 to 1; leaves every Source's genotype, base and
@@ -42,6 +55,9 @@ public:
     int sourceIdStart = 0;          // 0-based start of the identifier; -1: separator form
     unsigned char genotypeMask = 0; // the -snp mode: 1 homozygous, 2 heterozygous, 3 both
     bool hetOnly = false;           // -snp mode 2: the homozygous evidence is capped
+
+private:
+    std::list<Source*> spare;       // owned Sources of earlier fillings, waiting for reuse
 };
 
 }  // namespace Tervalion

@@ -93,67 +93,13 @@ int Sequence::GetClipEnd() const
     return clipStart == 0 || !complemented ? clipEnd : length - clipStart + 1;
 }
 
-// ---- Lookups from an aligned position ----
-
-int Sequence::IndexOf(int aligned) const
-{
-    long long i = static_cast<long long>(aligned) - alignedStart;
-    return i >= 0 && i < paddedLength ? static_cast<int>(i) : -1;
-}
-
-bool Sequence::LookUp(int aligned, int& value)
-{
-    currentAligned = aligned;
-    int i = IndexOf(aligned);
-    if (i < 0)
-        return false;
-    value = paddedToUnpadded[i];
-    return true;
-}
-
-bool Sequence::HasCalledBaseAt(int aligned)
-{
-    int k = 0;
-    if (!LookUp(aligned, k))
-        return false;
-    currentIndex = k;
-    return k >= 1 && base[k] != 'N';
-}
-
-bool Sequence::HasUsableBaseAt(int aligned)
-{
-    int k = 0;
-    if (!LookUp(aligned, k))
-        return false;
-    // At a pad the base before it becomes current.
-    currentIndex = k >= 1 ? k : -k;
-    return k >= clipStart && k <= clipEnd && k >= 1 && base[k] != 'N';
-}
-
-bool Sequence::SpansPosition(int aligned)
-{
-    int k = 0;
-    if (!LookUp(aligned, k))
-        return false;
-    // A pad counts as the base before it; a pad before the first base spans nothing.
-    currentIndex = k >= 1 ? k : -k;
-    return currentIndex >= 1 && base[currentIndex] != 'N';
-}
+// ---- Lookups from an aligned position (the per-column ones are inline in the header) ----
 
 int Sequence::MoveToPosition(int aligned)
 {
     currentAligned = aligned;
     currentIndex = GetUnpaddedIndex(aligned);
     return currentIndex;
-}
-
-int Sequence::GetUnpaddedIndex(int aligned) const
-{
-    int i = IndexOf(aligned);
-    if (i < 0)
-        return -1;
-    int k = paddedToUnpadded[i];
-    return k >= 1 ? k : 1 - k;
 }
 
 int Sequence::GetReadPosition(int aligned) const

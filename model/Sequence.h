@@ -10,13 +10,16 @@
 // position, every other per-base array by unpadded index.
 //
 // The contig owns its reads; the Sources of a column only point at them. The
-// operations are defined in the files of the components named with them.
+// operations are defined in the files of the components named with them; the
+// lookups and accessors that run for every read at every column are inline
+// at the end of this header.
 #pragma once
 
 #include <ios>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "String.h"
@@ -32,6 +35,23 @@ class TextSequence;
 struct PhdBase;
 struct PolyRecord;
 struct ReadIndelCall;
+
+// An unchecked view of a per-base array: element i is first[i - lowerBound].
+// Loops that index arrays often take views: a view's two members stay in
+// registers, where those of the array itself are fetched again after every
+// store through a char array (which may alias anything). Valid until the
+// array is reset.
+template <class T>
+struct OffsetView {
+    OffsetView(T* first, int lowerBound) : first(first), lowerBound(lowerBound) {}
+    // A view of the same elements as constants.
+    template <class U, class = std::enable_if_t<std::is_same<const U, T>::value>>
+    OffsetView(const OffsetView<U>& other) : first(other.first), lowerBound(other.lowerBound) {}
+    T& operator[](int i) const { return first[i - lowerBound]; }
+
+    T* first;                   // the element at index lowerBound
+    int lowerBound;
+};
 
 // A per-base array whose first index is lowerBound: element i is
 // data[i - lowerBound], unchecked. It starts (and is reduced back to) lower
@@ -51,6 +71,8 @@ public:
     }
     T& operator[](int i) { return data[i - lowerBound]; }
     const T& operator[](int i) const { return data[i - lowerBound]; }
+    OffsetView<T> View() { return {data.data(), lowerBound}; }
+    OffsetView<const T> View() const { return {data.data(), lowerBound}; }
 
     int lowerBound = 0;         // index of the first element
     std::vector<T> data;        // the elements
@@ -266,5 +288,78 @@ private:
     // or count bases do not follow it.
     int StartIndex(int aligned, int count, bool backwards) const;
 };
+
+// ---- The lookups that run for every read at every column, inline ----
+
+inline int Sequence::IndexOf(int aligned) const
+{
+    long long i = static_cast<long long>(aligned) - alignedStart;
+    return i >= 0 && i < paddedLength ? static_cast<int>(i) : -1;
+}
+
+inline bool Sequence::LookUp(int aligned, int& value)
+{
+    currentAligned = aligned;
+    int i = IndexOf(aligned);
+    if (i < 0)
+        return false;
+    value = paddedToUnpadded[i];
+    return true;
+}
+
+inline bool Sequence::HasCalledBaseAt(int aligned)
+{
+    int k = 0;
+    if (!LookUp(aligned, k))
+        return false;
+    currentIndex = k;
+    return k >= 1 && base[k] != 'N';
+}
+
+inline bool Sequence::HasUsableBaseAt(int aligned)
+{
+    int k = 0;
+    if (!LookUp(aligned, k))
+        return false;
+    // At a pad the base before it becomes current.
+    currentIndex = k >= 1 ? k : -k;
+    return k >= clipStart && k <= clipEnd && k >= 1 && base[k] != 'N';
+}
+
+inline bool Sequence::SpansPosition(int aligned)
+{
+    int k = 0;
+    if (!LookUp(aligned, k))
+        return false;
+    // A pad counts as the base before it; a pad before the first base spans nothing.
+    currentIndex = k >= 1 ? k : -k;
+    return currentIndex >= 1 && base[currentIndex] != 'N';
+}
+
+inline int Sequence::GetUnpaddedIndex(int aligned) const
+{
+    int i = IndexOf(aligned);
+    if (i < 0)
+        return -1;
+    int k = paddedToUnpadded[i];
+    return k >= 1 ? k : 1 - k;
+}
+
+inline int Sequence::GetCurrentReadPosition() const
+{
+    return complemented ? length - currentIndex + 1 : currentIndex;
+}
+
+inline void Sequence::GetSiteScores(float& het, float& hom) const
+{
+    het = hetScore;
+    hom = homScore;
+}
+
+inline void Sequence::GetCalledBases(char& primary, char& secondary) const
+{
+    primary = base[currentIndex];
+    secondary = secondBase[currentIndex];
+}
 
 }  // namespace Tervalion

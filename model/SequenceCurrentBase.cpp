@@ -9,17 +9,6 @@
 
 namespace Tervalion {
 
-int Sequence::GetCurrentReadPosition() const
-{
-    return complemented ? length - currentIndex + 1 : currentIndex;
-}
-
-void Sequence::GetSiteScores(float& het, float& hom) const
-{
-    het = hetScore;
-    hom = homScore;
-}
-
 int Sequence::GetCallScore() const
 {
     float v = static_cast<float>(100.0 * static_cast<double>(callScore[currentIndex]));
@@ -29,12 +18,6 @@ int Sequence::GetCallScore() const
     if (std::isnan(v))
         return 0;
     return static_cast<int>(v);
-}
-
-void Sequence::GetCalledBases(char& primary, char& secondary) const
-{
-    primary = base[currentIndex];
-    secondary = secondBase[currentIndex];
 }
 
 char Sequence::GetVariantBase()

@@ -60,27 +60,7 @@ void TextSequence::Build(const char* padded, int count, bool upperCase)
     paddedLength = count;
 }
 
-// ---- Lookups from an aligned position ----
-
-int TextSequence::IndexOf(int aligned) const
-{
-    long long i = static_cast<long long>(aligned) - offset;
-    return i >= 0 && i < paddedLength ? static_cast<int>(i) : -1;
-}
-
-bool TextSequence::IsBaseAt(int aligned)
-{
-    int i = IndexOf(aligned);
-    if (i < 0)
-        return false;
-    current = map[i];
-    return current > 0;
-}
-
-bool TextSequence::HasCalledBaseAt(int aligned)
-{
-    return IsBaseAt(aligned) && bases[current] != 'N';
-}
+// ---- Lookups from an aligned position (IsBaseAt and HasCalledBaseAt are inline in the header) ----
 
 int TextSequence::GetCurrentPosition() const
 {

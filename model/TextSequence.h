@@ -100,4 +100,26 @@ private:
     int IndexOf(int aligned) const;
 };
 
+// ---- The lookups that run at every column, inline ----
+
+inline int TextSequence::IndexOf(int aligned) const
+{
+    long long i = static_cast<long long>(aligned) - offset;
+    return i >= 0 && i < paddedLength ? static_cast<int>(i) : -1;
+}
+
+inline bool TextSequence::IsBaseAt(int aligned)
+{
+    int i = IndexOf(aligned);
+    if (i < 0)
+        return false;
+    current = map[i];
+    return current > 0;
+}
+
+inline bool TextSequence::HasCalledBaseAt(int aligned)
+{
+    return IsBaseAt(aligned) && bases[current] != 'N';
+}
+
 }  // namespace Tervalion

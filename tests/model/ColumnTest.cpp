@@ -154,4 +154,61 @@ TEST(Column, EmptyingDeletesSourcesButNoRead)
     EXPECT_TRUE(b->HasCalledBaseAt(3));
 }
 
+// A column refilled position after position, with more reads, fewer or
+// none, and Sources whose scoring fields were written in between, holds the
+// same Sources as a fresh column filled with the same reads.
+TEST(Column, RefilledColumnEqualsAFreshOne)
+{
+    // Everything a Source shows: identifier, reads, current read, fields.
+    auto state = [](const Column& column) {
+        std::vector<std::string> sources;
+        for (const Source* source : column) {
+            std::string text = std::string(source->sourceId.data) + "@" + std::to_string(source->sourceIdStart) + ":";
+            for (const Sequence* read : *source)
+                text += " " + read->name;
+            text += " current " + (*source->current)->name;
+            for (float value : {source->homSum, source->hetSum, source->homPosterior, source->hetPosterior,
+                                source->maxHom[0], source->maxHom[1], source->maxHet[0], source->maxHet[1],
+                                source->bestPosterior})
+                text += " " + std::to_string(value);
+            text += std::string(" ") + source->homBase[0] + source->homBase[1] + source->hetBase[0] +
+                    source->hetBase[1] + " " + std::to_string(source->genotype) + " " +
+                    std::to_string(static_cast<int>(source->base));
+            sources.push_back(text);
+        }
+        if (!column.empty())
+            sources.push_back("last current: " + std::string(*column.current == column.back() ? "yes" : "no"));
+        return sources;
+    };
+    std::vector<std::unique_ptr<Sequence>> reads;
+    for (const char* name : {"S01a", "S01b", "S02a", "S03a", "S02b", "S0", "S04a"})
+        reads.push_back(MakeRead("A", 0, false, name));
+    const std::vector<std::vector<int>> fillings = {
+        {0, 1, 2, 3, 4}, {2}, {0, 3, 1}, {}, {4, 0, 2, 1, 3, 5, 6}, {5, 5, 1}, {6, 0}};
+    for (char length : {'\0', '\3'}) {
+        Column column;
+        column.sourceIdLength = length;
+        for (const std::vector<int>& filling : fillings) {
+            column.DeleteAll();
+            EXPECT_TRUE(column.empty());
+            EXPECT_EQ(column.current, column.end());
+            Column fresh;
+            fresh.sourceIdLength = length;
+            for (int i : filling) {
+                column.Add(reads[i].get());
+                fresh.Add(reads[i].get());
+            }
+            EXPECT_EQ(state(column), state(fresh)) << "length " << static_cast<int>(length);
+            // What the scoring would leave before the next emptying.
+            for (Source* source : column) {
+                source->homSum = source->hetSum = source->homPosterior = source->hetPosterior = 1.5f;
+                source->maxHom[1] = source->maxHet[0] = source->bestPosterior = 0.25f;
+                source->homBase[0] = source->hetBase[1] = 'G';
+                source->genotype = 2;
+                source->base = 'G';
+            }
+        }
+    }
+}
+
 }  // namespace
