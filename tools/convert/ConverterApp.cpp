@@ -40,9 +40,10 @@ const std::string kFatalBanner = "\n" + std::string(68, '-') + "\n A critical er
                                  std::string(37, ' ') + "\n" + std::string(68, '-') + "\n\n";
 
 // Runs on SIGSEGV or SIGBUS: only async-signal-safe calls, then the signal's
-// number as exit status.
+// number as exit status. The files in progress go first, as on SIGTERM.
 extern "C" void OnFatalSignal(int signalNumber)
 {
+    Tervalion::TemporaryFiles::Tidy();
     ssize_t written = write(STDERR_FILENO, kFatalBanner.data(), kFatalBanner.size());
     (void)written;
     _exit(signalNumber);

@@ -499,6 +499,28 @@ TEST(TraceConverterTest, SignalDuringDecompressionLeavesNothingBehind)
     }
 }
 
+// A crash signal during a decompression also removes the decompressed copy
+// (the project checks its TMPDIR after the run) and keeps the finished files.
+TEST(TraceConverterTest, CrashSignalDuringDecompressionLeavesNoCopyBehind)
+{
+    TempDir tools;
+    WriteFile(tools / "gunzip", "#!/bin/sh\nhead -c 100000 /dev/zero\nexec sleep 1\n");
+    chmod((tools / "gunzip").c_str(), 0755);
+    for (const int signalNumber : {SIGSEGV, SIGBUS}) {
+        Project project;
+        project.Add("a.scf", MakeScf(SmallTrace(), '2', 2));
+        project.Add("big.scf.gz", "compressed");
+        RunOptions options;
+        options.env["PATH"] = tools.Path() + ":" + std::getenv("PATH");
+        options.signalAfterMs = 500;
+        options.signalNumber = signalNumber;
+        const RunResult result = project.Convert({}, options);
+        EXPECT_EQ(result.status, signalNumber) << result.err;
+        EXPECT_EQ(project.PhdFiles(), Names{"a.phd.1"});
+        EXPECT_EQ(Entries(project.dir / "poly_dir"), Names{"a.poly"});
+    }
+}
+
 // A PHD file that cannot be written: the message, nothing left of it, the
 // other traces converted, and status 1.
 TEST(TraceConverterTest, UnwritablePhdFileIsReportedAndTheRunGoesOn)
