@@ -289,16 +289,8 @@ void StreamingWalk::Visit(int p)
 // pointers have arrived by then).
 void StreamingWalk::Prefetch(size_t i, int p) const
 {
-    if (i + 8 < residualCursor) {
-        const Sequence* read = order[i + 8];
-        __builtin_prefetch(&read->length);
-        __builtin_prefetch(&read->secondBase);
-        __builtin_prefetch(&read->callScore);
-        __builtin_prefetch(&read->flags);
-        __builtin_prefetch(&read->callType);
-        __builtin_prefetch(&read->alignedStart);
-        __builtin_prefetch(&read->hetScore);
-    }
+    if (i + 8 < residualCursor)
+        order[i + 8]->PrefetchWalkMembers();
     // Without pads base j + 1 lies at padded index j; with them one nearby.
     // A read that is not usable may have been released already.
     if (i + 4 < residualCursor) {

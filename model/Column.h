@@ -57,6 +57,25 @@ public:
     bool hetOnly = false;           // -snp mode 2: the homozygous evidence is capped
 
 private:
+    // Runs step on each Source in order. The scoring and the call write-back
+    // wait on memory for the reads of the Sources, so each step first asks
+    // for the first read of the Source a few places ahead.
+    template <class Step>
+    void ForEachSource(Step step)
+    {
+        const_iterator ahead = begin();
+        for (int i = 0; i < kLookahead && ahead != end(); ++i)
+            ++ahead;
+        for (Source* source : *this) {
+            if (ahead != end()) {
+                (*ahead)->front()->PrefetchWalkMembers();
+                ++ahead;
+            }
+            step(source);
+        }
+    }
+
+    static constexpr int kLookahead = 4;
     std::list<Source*> spare;       // owned Sources of earlier fillings, waiting for reuse
 };
 
