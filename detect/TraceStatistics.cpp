@@ -6,6 +6,7 @@
 // Every sum is a double built in the order written here; values are stored
 // per base as floats. The order matters: later scores depend on the exact
 // floating-point results.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -410,11 +411,15 @@ void Sequence::EstimateResidualVariance()
         local.secondarySum = kPriorWeight * globalSecondary;
         local.primaryCount = local.secondaryCount = kPriorWeight;
         int clean = 0;
-        for (int j = k - 1, seen = 0; j >= 1 && seen < kScanLimit && clean < kCleanNeighbours; --j, ++seen)
-            clean += local.Add(terms[j]) ? 1 : 0;
+        for (int j = k - 1, last = std::max(1, k - kScanLimit); j >= last; --j) {
+            if (local.Add(terms[j]) && ++clean == kCleanNeighbours)
+                break;
+        }
         clean = 0;
-        for (int j = k + 1, seen = 0; j <= n - 1 && seen < kScanLimit && clean < kCleanNeighbours; ++j, ++seen)
-            clean += local.Add(terms[j]) ? 1 : 0;
+        for (int j = k + 1, last = std::min(n - 1, k + kScanLimit); j <= last; ++j) {
+            if (local.Add(terms[j]) && ++clean == kCleanNeighbours)
+                break;
+        }
         residualBase[k] = static_cast<float>(local.PrimaryMean());
         residualSecond[k] = static_cast<float>(local.SecondaryMean());
     }
