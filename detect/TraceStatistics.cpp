@@ -86,15 +86,19 @@ struct SquareTerms {
 // The terms of bases 1..n of read (element 0 is unused).
 std::vector<SquareTerms> SquareTermsOf(const Sequence& read)
 {
+    const OffsetView<const int> flags = read.flags.View();
+    const OffsetView<const int> secondAmp = read.secondAmp.View();
+    const OffsetView<const float> logBase = read.logBase.View();
+    const OffsetView<const float> logSecond = read.logSecond.View();
     std::vector<SquareTerms> terms(static_cast<size_t>(read.length) + 1);
     for (int k = 1; k <= read.length; ++k) {
         SquareTerms& t = terms[k];
-        if (read.flags[k] & kClean) {
-            t.primary = Square(read.logBase[k]);
+        if (flags[k] & kClean) {
+            t.primary = Square(logBase[k]);
             t.primaryCount = 1;
         }
-        if (read.secondAmp[k] != 0 && read.logBase[k] > kWeakPrimary) {
-            t.secondary = Square(read.logSecond[k]);
+        if (secondAmp[k] != 0 && logBase[k] > kWeakPrimary) {
+            t.secondary = Square(logSecond[k]);
             t.secondaryCount = 1;
         }
     }
@@ -384,14 +388,21 @@ void Sequence::EstimateResidualVariance()
     const int strand = complemented ? 1 : 0;
     strandSums[0] = &contig->strandStats[8 + 2 * strand];
     strandSums[1] = &contig->strandStats[9 + 2 * strand];
-    const std::vector<double>& primaryMeans = *strandSums[0];
-    const std::vector<double>& secondaryMeans = *strandSums[1];
+    const double* const primaryMeans = strandSums[0]->data();
+    const double* const secondaryMeans = strandSums[1]->data();
+    // The loops take the arrays through views (OffsetView) under their own names.
+    const OffsetView<int> flags = this->flags.View();
+    const OffsetView<float> logBase = this->logBase.View();
+    const OffsetView<float> logSecond = this->logSecond.View();
+    const OffsetView<float> logSecondCopy = this->logSecondCopy.View();
+    const OffsetView<float> residualBase = this->residualBase.View();
+    const OffsetView<float> residualSecond = this->residualSecond.View();
 
     // 1. The residuals against the strand's means at each position.
     for (int pos = firstAligned; pos < endAligned; ++pos) {
         if (!HasUsableBaseAt(pos) || primaryMeans[pos] == 0.0)
             continue;
-        const int k = GetUnpaddedIndex(pos);
+        const int k = currentIndex;
         logBase[k] = static_cast<float>(logBase[k] - primaryMeans[pos]);
         if (flags[k] & kSecondKept) {
             logSecond[k] = static_cast<float>(logSecond[k] - secondaryMeans[pos]);
