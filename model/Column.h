@@ -31,13 +31,12 @@ public:
     void Configure(const Options& options);
     // Puts read into the first Source that accepts it; without a
     // specification, or when none accepts it, into a new Source of its own,
-    // which becomes last and current.
-    // A new Source is one kept from an earlier filling when there is one,
-    // restarted with read (Source::Restart).
+    // which becomes last and current: one kept from an earlier filling when
+    // there is one, restarted with read (Source::Restart).
     void Add(Sequence* read);
-    // Empties the column: its Sources leave it, in order, with their list
-    // nodes, and wait for reuse by Add; current becomes the end. No read is
-    // touched.
+    // Empties the column: its Sources leave it with their list nodes and
+    // wait for reuse by Add, the ones used last first; current becomes the
+    // end. No read is touched.
     void DeleteAll() override;
 
     // ---- Scoring (defined with the column scoring) ----
