@@ -219,8 +219,7 @@ float Column::Score()
         return 0.0f;
     SumsMemo memo;
     float sum = 0.0f;
-    for (Source* source : *this)
-        sum = ToFloat(static_cast<double>(sum) + source->EstimateFrequency(memo));
+    ForEachSource([&](Source* source) { sum = ToFloat(static_cast<double>(sum) + source->EstimateFrequency(memo)); });
     float p = ToFloat(static_cast<double>(sum) / static_cast<double>(size()));
     if (p < 0.05)
         p = kFrequencyFloor;

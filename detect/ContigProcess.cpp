@@ -289,18 +289,10 @@ void StreamingWalk::Visit(int p)
 // pointers have arrived by then).
 void StreamingWalk::Prefetch(size_t i, int p) const
 {
-    if (i + 8 < residualCursor) {
-        const Sequence* read = order[i + 8];
-        __builtin_prefetch(&read->length);
-        __builtin_prefetch(&read->secondBase);
-        __builtin_prefetch(&read->callScore);
-        __builtin_prefetch(&read->flags);
-        __builtin_prefetch(&read->callType);
-        __builtin_prefetch(&read->alignedStart);
-        __builtin_prefetch(&read->hetScore);
-    }
+    if (i + 8 < residualCursor)
+        order[i + 8]->PrefetchWalkMembers();
     // Without pads base j + 1 lies at padded index j; with them one nearby.
-    // A read that is not usable may have been released already.
+    // A read that is not usable may hold no per-base data.
     if (i + 4 < residualCursor) {
         const Sequence* read = order[i + 4];
         const int j = p - read->alignedStart;
@@ -313,19 +305,6 @@ void StreamingWalk::Prefetch(size_t i, int p) const
             __builtin_prefetch(&read->flags[k]);
             __builtin_prefetch(&read->callType[k]);
             __builtin_prefetch(&read->callScore[k]);
-        }
-    }
-    if (i + 2 < residualCursor) {
-        const Sequence* read = order[i + 2];
-        const int j = p - read->alignedStart;
-        const int k = std::min(j + 1, read->length);
-        if (read->usable && j >= 0 && j < read->paddedLength && k >= 1 && read->secondBase[k] != 'N') {
-            __builtin_prefetch(&read->residualBase[k]);
-            __builtin_prefetch(&read->residualSecond[k]);
-            __builtin_prefetch(&read->logBase[k]);
-            __builtin_prefetch(&read->logBaseCopy[k]);
-            __builtin_prefetch(&read->logSecond[k]);
-            __builtin_prefetch(&read->logSecondCopy[k]);
         }
     }
 }

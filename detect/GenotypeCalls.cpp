@@ -26,14 +26,14 @@ char Column::CallGenotypes(char consensusBase)
 {
     char best = consensusBase;
     float bestPosterior = 0.0f;
-    for (Source* source : *this) {
+    ForEachSource([&](Source* source) {
         char base = '\0';
         float posterior = 0.0f;
         if (source->ApplyGenotype(consensusBase, base, posterior) != 0 && posterior > bestPosterior) {
             best = base;
             bestPosterior = posterior;
         }
-    }
+    });
     return best;
 }
 

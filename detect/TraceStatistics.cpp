@@ -6,6 +6,7 @@
 // Every sum is a double built in the order written here; values are stored
 // per base as floats. The order matters: later scores depend on the exact
 // floating-point results.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -41,29 +42,20 @@ constexpr int kSecondaryNeighbours = 7;
 
 constexpr char kLetters[4] = {'A', 'C', 'G', 'T'};
 
-// The amplitude array of a letter's channel, or null for any other letter.
-OffsetArray<int>* ChannelOf(Sequence& read, char letter)
+// The channel of a called letter: 0 to 3 for A, C, G, T.
+int ChannelIndex(char letter)
 {
     switch (letter) {
-    case 'A': return &read.ampA;
-    case 'C': return &read.ampC;
-    case 'G': return &read.ampG;
-    case 'T': return &read.ampT;
-    default: return nullptr;
+    case 'A': return 0;
+    case 'C': return 1;
+    case 'G': return 2;
+    default: return 3;
     }
 }
 
 bool IsCalledLetter(char c)
 {
     return c == 'A' || c == 'C' || c == 'G' || c == 'T';
-}
-
-// The consensus letter at aligned position pos, or 0 where the consensus has
-// no called base.
-char ConsensusAt(Contig& contig, int pos)
-{
-    TextSequence& consensus = contig.consensus;
-    return consensus.HasCalledBaseAt(pos) ? consensus.bases[consensus.current] : 0;
 }
 
 // ln(1 + amplitude); an amplitude of 0 (every base without a secondary) is
@@ -94,15 +86,19 @@ struct SquareTerms {
 // The terms of bases 1..n of read (element 0 is unused).
 std::vector<SquareTerms> SquareTermsOf(const Sequence& read)
 {
+    const OffsetView<const int> flags = read.flags.View();
+    const OffsetView<const int> secondAmp = read.secondAmp.View();
+    const OffsetView<const float> logBase = read.logBase.View();
+    const OffsetView<const float> logSecond = read.logSecond.View();
     std::vector<SquareTerms> terms(static_cast<size_t>(read.length) + 1);
     for (int k = 1; k <= read.length; ++k) {
         SquareTerms& t = terms[k];
-        if (read.flags[k] & kClean) {
-            t.primary = Square(read.logBase[k]);
+        if (flags[k] & kClean) {
+            t.primary = Square(logBase[k]);
             t.primaryCount = 1;
         }
-        if (read.secondAmp[k] != 0 && read.logBase[k] > kWeakPrimary) {
-            t.secondary = Square(read.logSecond[k]);
+        if (secondAmp[k] != 0 && logBase[k] > kWeakPrimary) {
+            t.secondary = Square(logSecond[k]);
             t.secondaryCount = 1;
         }
     }
@@ -140,20 +136,36 @@ void Sequence::NormalizePeaks()
     const int strand = complemented ? 1 : 0;
     strandSums[0] = &contig->strandStats[2 * strand];
     strandSums[1] = &contig->strandStats[2 * strand + 1];
-    std::vector<double>& primaryCounts = contig->strandStats[4 + 2 * strand];
-    std::vector<double>& secondaryCounts = contig->strandStats[5 + 2 * strand];
+    double* const primarySums = strandSums[0]->data();
+    double* const secondarySums = strandSums[1]->data();
+    double* const primaryCounts = contig->strandStats[4 + 2 * strand].data();
+    double* const secondaryCounts = contig->strandStats[5 + 2 * strand].data();
+    TextSequence& consensus = contig->consensus;
+    // The loops take the arrays through views (OffsetView) under their own names.
+    const OffsetView<char> base = this->base.View();
+    const OffsetView<char> secondBase = this->secondBase.View();
+    const OffsetView<int> baseAmp = this->baseAmp.View();
+    const OffsetView<int> secondAmp = this->secondAmp.View();
+    const OffsetView<int> flags = this->flags.View();
+    const OffsetView<float> ampRatio = this->ampRatio.View();
+    const OffsetView<float> logBase = this->logBase.View();
+    const OffsetView<float> logBaseCopy = this->logBaseCopy.View();
+    const OffsetView<float> logSecond = this->logSecond.View();
+    const OffsetView<float> logSecondCopy = this->logSecondCopy.View();
+    const OffsetView<float> residualBase = this->residualBase.View();
+    const OffsetView<float> residualSecond = this->residualSecond.View();
+    const OffsetView<int> channels[4] = {ampA.View(), ampC.View(), ampG.View(), ampT.View()};
 
     // 1. The primary peak (the strongest channel for an 'N' call) and the
     //    strongest other channel as secondary when the .poly file gave none.
-    const OffsetArray<int>* const channels[4] = {&ampA, &ampC, &ampG, &ampT};
     for (int k = 1; k <= n; ++k) {
         char primary = base[k];
         if (primary == 'N') {
             int best = 0;
             for (int c = 0; c < 4; ++c) {
-                if ((*channels[c])[k] > best) {
+                if (channels[c][k] > best) {
                     primary = kLetters[c];
-                    best = (*channels[c])[k];
+                    best = channels[c][k];
                 }
             }
             baseAmp[k] = best;
@@ -166,7 +178,7 @@ void Sequence::NormalizePeaks()
             // branches: which channel wins is as good as random.
             char chosen = 'N';
             for (int c = 0; c < 4; ++c) {
-                const int amplitude = (*channels[c])[k];
+                const int amplitude = channels[c][k];
                 const bool stronger = kLetters[c] != primary && amplitude > second;
                 second = stronger ? amplitude : second;
                 chosen = stronger ? kLetters[c] : chosen;
@@ -186,13 +198,13 @@ void Sequence::NormalizePeaks()
     //    takes over as primary (the read's call becomes the secondary);
     //    otherwise the base loses its secondary.
     for (int pos = firstAligned; pos < endAligned; ++pos) {
-        if (!HasUsableBaseAt(pos))
+        if (!HasUsableBaseAt(pos) || !consensus.HasCalledBaseAt(pos))
             continue;
-        const char letter = ConsensusAt(*contig, pos);
-        const int k = GetUnpaddedIndex(pos);
-        if (letter == 0 || letter == base[k])
+        const char letter = consensus.bases[consensus.current];
+        const int k = currentIndex;
+        if (letter == base[k])
             continue;
-        const int amplitude = (*ChannelOf(*this, letter))[k];
+        const int amplitude = channels[ChannelIndex(letter)][k];
         if (amplitude > kNoise) {
             flags[k] = kReplacedFlags;
             secondBase[k] = base[k];
@@ -209,24 +221,24 @@ void Sequence::NormalizePeaks()
 
     // 3. A secondary smaller than twice the same channel at both neighbours
     //    (where they are not themselves that letter) is their spill-over.
-    for (int k = 2; k <= n - 1; ++k) {
-        const char second = secondBase[k];
-        long long left = 0;
-        long long right = 0;
-        if (IsCalledLetter(second)) {
-            const OffsetArray<int>& channel = *ChannelOf(*this, second);
-            left = base[k - 1] == second ? 0 : channel[k - 1];
-            right = base[k + 1] == second ? 0 : channel[k + 1];
-        }
-        if (secondAmp[k] < 2 * std::min(left, right)) {
-            secondBase[k] = static_cast<char>(secondBase[k] | 0x20);
-            flags[k] = (flags[k] & (kReplaced | kWeakConsensus)) | kRejected;
-            secondAmp[k] = 0;
-        }
-    }
-
-    // 4. Log amplitudes and the clean-base flag.
+    // 4. Log amplitudes and the clean-base flag. Step 4 at a base needs step
+    //    3 there only, so each base takes both in turn.
     for (int k = 1; k <= n; ++k) {
+        if (k >= 2 && k <= n - 1) {
+            const char second = secondBase[k];
+            long long left = 0;
+            long long right = 0;
+            if (IsCalledLetter(second)) {
+                const OffsetView<int>& channel = channels[ChannelIndex(second)];
+                left = base[k - 1] == second ? 0 : channel[k - 1];
+                right = base[k + 1] == second ? 0 : channel[k + 1];
+            }
+            if (secondAmp[k] < 2 * std::min(left, right)) {
+                secondBase[k] = static_cast<char>(secondBase[k] | 0x20);
+                flags[k] = (flags[k] & (kReplaced | kWeakConsensus)) | kRejected;
+                secondAmp[k] = 0;
+            }
+        }
         logBase[k] = logBaseCopy[k] = LogAmplitude(baseAmp[k]);
         logSecond[k] = logSecondCopy[k] = LogAmplitude(secondAmp[k]);
         if (2LL * secondAmp[k] < baseAmp[k] && ampRatio[k] < 0.5)
@@ -238,8 +250,8 @@ void Sequence::NormalizePeaks()
     //    secondaries (logSecond) and primaries (logSecondCopy). The fall-back
     //    mean covers every base, so the letters' order A, C, G, T matters.
     for (char letter : kLetters) {
-        ComputeSameBaseMeans(residualBase, logBase, base, letter, kPrimaryNeighbours);
-        ComputeSameBaseMeans(residualSecond, logSecond, secondBase, letter, kSecondaryNeighbours);
+        ComputeSameBaseMeans(this->residualBase, this->logBase, this->base, letter, kPrimaryNeighbours);
+        ComputeSameBaseMeans(this->residualSecond, this->logSecond, this->secondBase, letter, kSecondaryNeighbours);
         for (int k = 1; k <= n; ++k) {
             if (base[k] == letter) {
                 logBase[k] = static_cast<float>(static_cast<double>(logBase[k]) - residualBase[k]);
@@ -256,7 +268,7 @@ void Sequence::NormalizePeaks()
     //       the left and the right neighbour's primary is the same letter.
     double classSum[4] = {0.0, 0.0, 0.0, 0.0};
     int classCount[4] = {0, 0, 0, 0};
-    auto classOf = [this](int k) {
+    auto classOf = [&](int k) {
         const char second = secondBase[k];
         return (base[k - 1] == second ? 1 : 0) + (base[k + 1] == second ? 2 : 0);
     };
@@ -276,15 +288,15 @@ void Sequence::NormalizePeaks()
 
     // 8. Clean bases that agree with the consensus feed the strand sums.
     for (int pos = firstAligned; pos < endAligned; ++pos) {
-        if (!HasUsableBaseAt(pos))
+        if (!HasUsableBaseAt(pos) || !consensus.HasCalledBaseAt(pos))
             continue;
-        const int k = GetUnpaddedIndex(pos);
-        if (ConsensusAt(*contig, pos) != base[k] || !(flags[k] & kClean))
+        const int k = currentIndex;
+        if (consensus.bases[consensus.current] != base[k] || !(flags[k] & kClean))
             continue;
-        (*strandSums[0])[pos] += logBase[k];
+        primarySums[pos] += logBase[k];
         primaryCounts[pos] += 1;
         if (secondAmp[k] != 0) {
-            (*strandSums[1])[pos] += logSecond[k];
+            secondarySums[pos] += logSecond[k];
             secondaryCounts[pos] += 1;
         }
     }
@@ -376,14 +388,21 @@ void Sequence::EstimateResidualVariance()
     const int strand = complemented ? 1 : 0;
     strandSums[0] = &contig->strandStats[8 + 2 * strand];
     strandSums[1] = &contig->strandStats[9 + 2 * strand];
-    const std::vector<double>& primaryMeans = *strandSums[0];
-    const std::vector<double>& secondaryMeans = *strandSums[1];
+    const double* const primaryMeans = strandSums[0]->data();
+    const double* const secondaryMeans = strandSums[1]->data();
+    // The loops take the arrays through views (OffsetView) under their own names.
+    const OffsetView<int> flags = this->flags.View();
+    const OffsetView<float> logBase = this->logBase.View();
+    const OffsetView<float> logSecond = this->logSecond.View();
+    const OffsetView<float> logSecondCopy = this->logSecondCopy.View();
+    const OffsetView<float> residualBase = this->residualBase.View();
+    const OffsetView<float> residualSecond = this->residualSecond.View();
 
     // 1. The residuals against the strand's means at each position.
     for (int pos = firstAligned; pos < endAligned; ++pos) {
         if (!HasUsableBaseAt(pos) || primaryMeans[pos] == 0.0)
             continue;
-        const int k = GetUnpaddedIndex(pos);
+        const int k = currentIndex;
         logBase[k] = static_cast<float>(logBase[k] - primaryMeans[pos]);
         if (flags[k] & kSecondKept) {
             logSecond[k] = static_cast<float>(logSecond[k] - secondaryMeans[pos]);
@@ -410,11 +429,15 @@ void Sequence::EstimateResidualVariance()
         local.secondarySum = kPriorWeight * globalSecondary;
         local.primaryCount = local.secondaryCount = kPriorWeight;
         int clean = 0;
-        for (int j = k - 1, seen = 0; j >= 1 && seen < kScanLimit && clean < kCleanNeighbours; --j, ++seen)
-            clean += local.Add(terms[j]) ? 1 : 0;
+        for (int j = k - 1, last = std::max(1, k - kScanLimit); j >= last; --j) {
+            if (local.Add(terms[j]) && ++clean == kCleanNeighbours)
+                break;
+        }
         clean = 0;
-        for (int j = k + 1, seen = 0; j <= n - 1 && seen < kScanLimit && clean < kCleanNeighbours; ++j, ++seen)
-            clean += local.Add(terms[j]) ? 1 : 0;
+        for (int j = k + 1, last = std::min(n - 1, k + kScanLimit); j <= last; ++j) {
+            if (local.Add(terms[j]) && ++clean == kCleanNeighbours)
+                break;
+        }
         residualBase[k] = static_cast<float>(local.PrimaryMean());
         residualSecond[k] = static_cast<float>(local.SecondaryMean());
     }

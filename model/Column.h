@@ -31,13 +31,12 @@ public:
     void Configure(const Options& options);
     // Puts read into the first Source that accepts it; without a
     // specification, or when none accepts it, into a new Source of its own,
-    // which becomes last and current.
-    // A new Source is one kept from an earlier filling when there is one,
-    // restarted with read (Source::Restart).
+    // which becomes last and current: one kept from an earlier filling when
+    // there is one, restarted with read (Source::Restart).
     void Add(Sequence* read);
-    // Empties the column: its Sources leave it, in order, with their list
-    // nodes, and wait for reuse by Add; current becomes the end. No read is
-    // touched.
+    // Empties the column: its Sources leave it with their list nodes and
+    // wait for reuse by Add, the ones used last first; current becomes the
+    // end. No read is touched.
     void DeleteAll() override;
 
     // ---- Scoring (defined with the column scoring) ----
@@ -57,6 +56,25 @@ public:
     bool hetOnly = false;           // -snp mode 2: the homozygous evidence is capped
 
 private:
+    // Runs step on each Source in order. The scoring and the call write-back
+    // wait on memory for the reads of the Sources, so each step first asks
+    // for the first read of the Source a few places ahead.
+    template <class Step>
+    void ForEachSource(Step step)
+    {
+        const_iterator ahead = begin();
+        for (int i = 0; i < kLookahead && ahead != end(); ++i)
+            ++ahead;
+        for (Source* source : *this) {
+            if (ahead != end()) {
+                (*ahead)->front()->PrefetchWalkMembers();
+                ++ahead;
+            }
+            step(source);
+        }
+    }
+
+    static constexpr int kLookahead = 4;
     std::list<Source*> spare;       // owned Sources of earlier fillings, waiting for reuse
 };
 

@@ -138,6 +138,14 @@ public:
     // complemented, else phdPeak[index]; 0 and n + 1 reach the framing values.
     int GetPeakPosition(int index) const;
 
+    // ---- Cache hint ----
+    // Asks the cache for the members that the site walk reads and writes for
+    // every read at every column; changes nothing. The walk's loops over the
+    // reads of a column wait on memory otherwise, and call it a few reads
+    // ahead. Always inlined: as a call of its own, which has no effect, the
+    // optimiser would drop it.
+    [[gnu::always_inline]] inline void PrefetchWalkMembers() const;
+
     // ---- The current base (after a lookup that found a base) ----
     // currentIndex as a read position.
     int GetCurrentReadPosition() const;
@@ -343,6 +351,18 @@ inline int Sequence::GetUnpaddedIndex(int aligned) const
         return -1;
     int k = paddedToUnpadded[i];
     return k >= 1 ? k : 1 - k;
+}
+
+inline void Sequence::PrefetchWalkMembers() const
+{
+    // One address in each cache line that holds such members.
+    __builtin_prefetch(&length);
+    __builtin_prefetch(&secondBase);
+    __builtin_prefetch(&callScore);
+    __builtin_prefetch(&flags);
+    __builtin_prefetch(&callType);
+    __builtin_prefetch(&alignedStart);
+    __builtin_prefetch(&hetScore);
 }
 
 inline int Sequence::GetCurrentReadPosition() const
