@@ -4,6 +4,7 @@
 // footer, closes the navigation files and writes the tags back into the ACE
 // file. At most one contig is in memory at a time; what outlives a contig is
 // its summary for the write-back.
+#include <cstddef>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "BadRegexp.h"
 #include "Contig.h"
 #include "ContigIndexEntry.h"
+#include "ContigPrefetch.h"
 #include "ContigSummary.h"
 #include "NormalOutFile.h"
 #include "ParseError.h"
@@ -91,6 +93,10 @@ void Application::ProcessAssembly(int argc, char** argv)
         throw 1;
     }
 
+    // From here on the contig passes and the loads of the reads run ahead
+    // on a thread of their own.
+    ContigPrefetch prefetch(run, aceReader, index);
+
     std::unique_ptr<OutFile<char>> writer;
     if (globalOptions.xmlOutput)
         writer = std::make_unique<XMLOutFile>(run.report, &globalOptions, &run);
@@ -102,8 +108,8 @@ void Application::ProcessAssembly(int argc, char** argv)
     run.OpenIndelNavFile();
 
     std::vector<ContigSummary> summaries;
-    for (const ContigIndexEntry& entry : index) {
-        std::unique_ptr<Contig> contig = aceReader.ReadContig(entry);
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        std::unique_ptr<Contig> contig = prefetch.NextContig();
         if (contig->empty()) {
             std::cerr << "warning: contig `" << contig->consensus.name
                       << "' contains no reads - skipping." << '\n';

@@ -39,6 +39,7 @@
 #include "AnalysisRun.h"
 #include "Application.h"
 #include "Contig.h"
+#include "ContigPrefetch.h"
 #include "Options.h"
 #include "ProjectGenerator.h"
 #include "Sequence.h"
@@ -184,8 +185,9 @@ int Load(const std::string& folder, bool stream)
     return 0;
 }
 
-// The contigs one at a time, as the driver takes them: read, analysed
-// without updating any file, deleted.
+// The contigs one at a time, as the driver takes them: read (ahead, on a
+// thread of their own, with their reads), analysed without updating any
+// file, deleted.
 int Analyse(const std::string& folder, bool streaming)
 {
     ProjectRun project;
@@ -198,8 +200,10 @@ int Analyse(const std::string& folder, bool streaming)
     long reads = 0;
     long bases = 0;
     long sites = 0;
-    for (const Tervalion::ContigIndexEntry& entry : project.reader->ReadContigIndex()) {
-        std::unique_ptr<Tervalion::Contig> contig = project.reader->ReadContig(entry);
+    const std::vector<Tervalion::ContigIndexEntry> index = project.reader->ReadContigIndex();
+    Tervalion::ContigPrefetch prefetch(project.run, *project.reader, index);
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        std::unique_ptr<Tervalion::Contig> contig = prefetch.NextContig();
         contig->Process(project.options);
         for (Tervalion::Sequence* read : *contig) {
             ++reads;

@@ -44,6 +44,9 @@ add_library(tervalion_foundation STATIC ${foundation_sources})
 add_dependencies(tervalion_foundation tervalion_build_stamp)
 target_include_directories(tervalion_foundation PUBLIC
   ${CMAKE_SOURCE_DIR}/foundation ${CMAKE_BINARY_DIR}/generated)
+# The analysis loads reads on a thread of its own.
+find_package(Threads REQUIRED)
+target_link_libraries(tervalion_foundation PUBLIC Threads::Threads)
 
 tervalion_component(tervalion_core tervalion app/main.cpp config model detect app)
 tervalion_component(corvane_core corvane tools/convert/main.cpp tools/convert)

@@ -7,8 +7,6 @@
 namespace Tervalion {
 
 namespace {
-const int bufferSize = 131072;
-const int scratchSize = 1024;
 const int defaultRanks[5] = {99, 95, 90, 70, 50};
 }  // namespace
 

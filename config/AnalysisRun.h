@@ -29,6 +29,7 @@
 namespace Tervalion {
 
 class Contig;
+class ContigPrefetch;
 class Sequence;
 struct ContigSummary;
 
@@ -39,6 +40,10 @@ public:
     ~AnalysisRun();
     AnalysisRun(const AnalysisRun&) = delete;
     AnalysisRun& operator=(const AnalysisRun&) = delete;
+
+    // The size of the reused file buffers, and the first capacity of the scratch texts.
+    static constexpr int bufferSize = 131072;
+    static constexpr int scratchSize = 1024;
 
     // ---- Configuration ----
     // Stores options, then finds the rc file (Options::rcFile, else
@@ -63,7 +68,8 @@ public:
     int GetRankOfScore(int score, bool force) const;
 
     // ---- Reads: loading and PHD tag rewriting ----
-    // Loads the read's bases and quality clip, and its PHD and .poly data.
+    // Loads the read's bases and quality clip, and its PHD and .poly data;
+    // a read that the prefetch has loaded ahead is handed over instead.
     void LoadReadData(Contig* contig, Sequence* read);
     // Writes one PHD tag block over read positions first..last from tagType,
     // tagDate and tagComment.
@@ -180,6 +186,9 @@ public:
     String line;                    // line buffer, 1024 bytes
     String token;                   // word buffer, 1024 bytes
     StringScanner scanner;          // walks line
+    // The contigs and reads read ahead (set by the ContigPrefetch itself);
+    // null without one.
+    ContigPrefetch* prefetch = nullptr;
 
     DateTime startTime;             // the one moment of the run
     ProgressMeter progress;         // for the tag clearing

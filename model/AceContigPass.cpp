@@ -30,9 +30,9 @@ bool IsWord(const String& word, const char* text)
 
 class ContigPass {
 public:
-    ContigPass(const AceFileReader& ace, const ContigIndexEntry& entry)
-        : ace(ace), entry(entry), reader(AceFileReader::blockSize), line(1024), word(256), scanner(line),
-          lineNo(entry.line - 1)
+    ContigPass(const AceFileReader& ace, const ContigIndexEntry& entry, std::ostream& log)
+        : ace(ace), entry(entry), log(log), reader(AceFileReader::blockSize), line(1024), word(256),
+          scanner(line), lineNo(entry.line - 1)
     {
     }
 
@@ -56,6 +56,7 @@ private:
 
     const AceFileReader& ace;
     const ContigIndexEntry& entry;
+    std::ostream& log;                  // the pass's messages
     FileReader reader;
     String line;
     String word;
@@ -69,12 +70,12 @@ std::unique_ptr<Contig> ContigPass::Run()
 {
     const std::string& fileName = ace.fileName;
     if (!reader.Open(fileName.c_str())) {
-        std::cerr << "ERROR: can not open the ACE file " << fileName;
+        log << "ERROR: can not open the ACE file " << fileName;
         throw 1;
     }
-    std::cerr << "Reading contig `" << entry.name << "'" << std::endl;
+    log << "Reading contig `" << entry.name << "'" << std::endl;
     if (!reader.Seek(entry.offset)) {
-        std::cerr << "ERROR: cannot seek in ACE file " << fileName;
+        log << "ERROR: cannot seek in ACE file " << fileName;
         throw 1;
     }
     ReadContigLine();
@@ -162,13 +163,13 @@ void ContigPass::ReadPlacement()
     if (!options.refId.empty() && name.find(options.refId) != std::string::npos && reference.name.empty()) {
         // The reference read is never asked about and never one of the reads.
         if (options.refMode == 0) {
-            std::cerr << "Warning: skipping reference sequence " << name << std::endl;
+            log << "Warning: skipping reference sequence " << name << std::endl;
         } else if (options.indelOn && complemented) {
-            std::cerr << "Complemented reference sequences are not currently supported with indel detection."
+            log << "Complemented reference sequences are not currently supported with indel detection."
                       << std::endl;
             throw 1;
         } else {
-            std::cerr << "Using sequence " << name << " as reference sequence." << std::endl;
+            log << "Using sequence " << name << " as reference sequence." << std::endl;
         }
         reference.SetPlacement(String(name), alignedStart, complemented);
         return;
@@ -183,7 +184,7 @@ void ContigPass::ReadPlacement()
     read->SetPlacement(String(name), alignedStart, complemented, ace.run);
     read->nameIndex = static_cast<int>(contig->readNames.size()) - 1;
     if (options.verbosity > 2)
-        std::cerr << "Adding sequence " << name << " to contig " << contig->consensus.name << std::endl;
+        log << "Adding sequence " << name << " to contig " << contig->consensus.name << std::endl;
     // A second read of a name stays in the list but is not found by name.
     contig->readsByName.emplace(name, read.get());
     contig->Append(read);
@@ -277,10 +278,10 @@ void ContigPass::Finish()
 {
     const Options& options = *ace.options;
     if (options.refMode != 0 && contig->reference.name.empty())
-        std::cerr << "Warning: ref sequence requested, but no sequence containing `" << options.refId << "' found"
+        log << "Warning: ref sequence requested, but no sequence containing `" << options.refId << "' found"
                   << std::endl;
     if (options.verbosity > 1) {
-        std::cerr << "\ncontig " << contig->consensus.name << "\n  verified tags: " << contig->verifiedSites.size()
+        log << "\ncontig " << contig->consensus.name << "\n  verified tags: " << contig->verifiedSites.size()
                   << "\n  manual tags:   " << contig->columnSites.size()
                   << "\n  manualindel tags: " << contig->columnIndelSites.size();
     }
@@ -291,7 +292,12 @@ void ContigPass::Finish()
 
 std::unique_ptr<Contig> AceFileReader::ReadContig(const ContigIndexEntry& entry) const
 {
-    return ContigPass(*this, entry).Run();
+    return ReadContig(entry, std::cerr);
+}
+
+std::unique_ptr<Contig> AceFileReader::ReadContig(const ContigIndexEntry& entry, std::ostream& log) const
+{
+    return ContigPass(*this, entry, log).Run();
 }
 
 }  // namespace Tervalion

@@ -9,6 +9,7 @@
 // selector are borrowed and must outlive the reader.
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ public:
     // a file that cannot be opened or sought and for a complemented
     // reference read with indel detection on; nothing is returned then.
     std::unique_ptr<Contig> ReadContig(const ContigIndexEntry& entry) const;
+    // The same with the messages written to log instead of standard error.
+    // It reads only the file and the members below, so contig passes may run
+    // on another thread than the analysis.
+    std::unique_ptr<Contig> ReadContig(const ContigIndexEntry& entry, std::ostream& log) const;
 
     std::string fileName;               // the ACE file (AnalysisRun::aceFile)
     const Options* options;             // the run's settings; not owned

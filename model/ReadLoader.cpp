@@ -2,13 +2,14 @@
 // ACE file, its base calls, peaks and foreign tags from its PHD file, and its
 // second bases and channel amplitudes from its .poly file.
 //
-// The PHD and .poly files are read whole through the run's one reader into
-// its line buffer and parsed in one pass, their lines and words in place;
-// the ACE file is opened anew at the place the contig pass saved for the
-// read. Malformed data are carried inside a load as integer codes (1 ACE,
-// 2 PHD, 3 .poly) and leave it as the integer 1 once the file and line have
-// been named; a PHD or .poly file that cannot be opened only makes the read
-// unusable.
+// The PHD and .poly files are read whole through one reader into one line
+// buffer (the run's own, or the prefetch thread's) and parsed in one
+// pass, their lines and words in place; the ACE file is opened anew at the
+// place the contig pass saved for the read. Malformed data are carried
+// inside a load as integer codes (1 ACE, 2 PHD, 3 .poly) and leave it as the
+// integer 1 once the file and line have been named; a PHD or .poly file that
+// cannot be opened only makes the read unusable. Messages go to the load's
+// log: standard error, or the prefetched read's text until it is handed over.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -24,6 +25,8 @@
 #include "FileLines.h"
 #include "PhdBase.h"
 #include "PolyRecord.h"
+#include "ReadLoader.h"
+#include "ContigPrefetch.h"
 #include "Sequence.h"
 #include "WordText.h"
 
@@ -88,9 +91,10 @@ private:
 
 class ReadLoader {
 public:
-    ReadLoader(AnalysisRun& run, Contig& contig, Sequence& read)
-        : run(run), contig(contig), read(read), reader(run.reader), line(run.line), token(run.token),
-          lines(run.line)
+    ReadLoader(const AnalysisRun& run, const ReadLoaderStorage& storage, std::ostream& log,
+               SiteMap<ManualGenotype>& genotypes, Sequence& read)
+        : run(run), storage(storage), log(log), genotypes(genotypes), read(read), reader(storage.reader),
+          line(storage.line), token(storage.token), lines(storage.line)
     {
     }
 
@@ -129,8 +133,10 @@ private:
     // read unusable.
     [[nodiscard]] bool IsUsableFileName(const String& name);
 
-    AnalysisRun& run;
-    Contig& contig;
+    const AnalysisRun& run;
+    const ReadLoaderStorage& storage;
+    std::ostream& log;                      // the load's messages
+    SiteMap<ManualGenotype>& genotypes;     // receives the manual PHD tags
     Sequence& read;
     FileReader& reader;
     String& line;               // the ACE lines; later the whole PHD or .poly file
@@ -146,12 +152,12 @@ void ReadLoader::Run()
         Load();
     } catch (int code) {
         if (code == phdDataError)
-            std::cerr << "ERROR: invalid PHD file " << path << ", line " << lines.GetLineNumber();
+            log << "ERROR: invalid PHD file " << path << ", line " << lines.GetLineNumber();
         else if (code == polyDataError)
-            std::cerr << "ERROR: invalid poly file " << path << ", line " << lines.GetLineNumber();
+            log << "ERROR: invalid poly file " << path << ", line " << lines.GetLineNumber();
         throw 1;
     } catch (const std::runtime_error&) {
-        std::cerr << "While loading sequence " << read.name << ":" << std::endl;
+        log << "While loading sequence " << read.name << ":" << std::endl;
         throw;
     }
 }
@@ -159,12 +165,12 @@ void ReadLoader::Run()
 void ReadLoader::Load()
 {
     if (run.options->verbosity > 1)
-        std::cerr << "    Reading sequence " << read.name << " from ACE file" << std::endl;
+        log << "    Reading sequence " << read.name << " from ACE file" << std::endl;
     read.phdLoaded = false;
     if (read.acePosition <= 0) {
         // No RD block was recorded for this read (none appeared, or it is the
         // second read of its name): it gets empty arrays and takes no part.
-        std::cerr << "    Warning: read " << read.name << " has no RD block of its own - skipping."
+        log << "    Warning: read " << read.name << " has no RD block of its own - skipping."
                   << std::endl;
         read.SetPaddedBases(String());
         read.AllocateBaseArrays();
@@ -201,7 +207,7 @@ void ReadLoader::LoadAceData()
     const long long qaPosition = ace.Tell() - 2;
     read.SetPaddedBases(padded);
     if (!atQa || !ace.ReadLine(line)) {
-        std::cerr << "Error reading QA line" << std::endl;
+        log << "Error reading QA line" << std::endl;
         throw aceDataError;
     }
     ReadQualityClip();
@@ -217,7 +223,7 @@ void ReadLoader::ReadQualityClip()
         if (const char* word = words.Next())
             limit = WordText::LeadingInt(word, found);
         if (!found) {
-            std::cerr << "Error reading quality limits" << std::endl;
+            log << "Error reading quality limits" << std::endl;
             throw aceDataError;
         }
     }
@@ -233,7 +239,7 @@ void ReadLoader::ReadPhdName(FileReader& ace, long long qaPosition)
 {
     // Assemblers write a blank line between the QA and the DS line.
     if (!ace.ReadNonBlankLine(line)) {
-        std::cerr << "ERROR: invalid ACE file " << run.aceFile << ", line " << AceLineOf(ace, qaPosition)
+        log << "ERROR: invalid ACE file " << run.aceFile << ", line " << AceLineOf(ace, qaPosition)
                   << ": nothing follows the QA line";
         throw aceDataError;
     }
@@ -273,7 +279,7 @@ bool ReadLoader::LoadPhdFile()
             break;
     }
     if (lines.AtEnd()) {
-        std::cerr << "ERROR: invalid PHD file " << path;
+        log << "ERROR: invalid PHD file " << path;
         throw phdDataError;
     }
     ReadDnaLines();
@@ -289,7 +295,7 @@ void ReadLoader::ReadDnaLines()
         if (Begins(text, "END_DNA"))
             return;
         if (i > read.length) {
-            std::cerr << "ERROR: sequence in PHD file " << path << " is longer than in ACE file.";
+            log << "ERROR: sequence in PHD file " << path << " is longer than in ACE file.";
             throw phdDataError;
         }
         WordText::WordCursor words(text);
@@ -297,7 +303,7 @@ void ReadLoader::ReadDnaLines()
         phd.base = letter != nullptr ? *letter : '\0';
         words.NextInt(phd.quality);
         if (!words.NextInt(phd.peak)) {
-            std::cerr << "ERROR: Missing data in PHD file " << path;
+            log << "ERROR: Missing data in PHD file " << path;
             throw phdDataError;
         }
         read.SetPhdBase(i, phd);
@@ -331,8 +337,8 @@ void ReadLoader::ReadTag()
     // A foreign tag: its type is the TYPE line's second word, whatever the first.
     WordText::WordCursor typeWords(type);
     typeWords.Skip(1);
-    AssignWord(run.tagType, typeWords.Next());
-    run.tagComment.Clear();
+    AssignWord(storage.tagType, typeWords.Next());
+    storage.tagComment.Clear();
     bool hasPosition = false;
     int readPosition = 0;
     int aligned = 0;
@@ -349,24 +355,24 @@ void ReadLoader::ReadTag()
             if (hasPosition) {
                 aligned = read.GetAlignedPosition(static_cast<int>(index));
             } else {
-                std::cerr << "Warning: UNPADDED_READ_POS out of range in `" << path << "', line "
+                log << "Warning: UNPADDED_READ_POS out of range in `" << path << "', line "
                           << lines.GetLineNumber() << "  - skipping this tag." << std::endl;
             }
         } else if (Begins(text, "BEGIN_COMMENT")) {
             while ((text = lines.NextLine()) != nullptr && !Begins(text, "END_COMMENT"))
-                run.tagComment.Append(text);
+                storage.tagComment.Append(text);
             if (text == nullptr)
                 break;
         }
     }
-    if (!hasPosition || run.tagType.length == 0 || run.manualTags.count(run.tagType.data) == 0)
+    if (!hasPosition || storage.tagType.length == 0 || run.manualTags.count(storage.tagType.data) == 0)
         return;
     ManualGenotype genotype(aligned);
-    genotype.comment = run.tagComment;
+    genotype.comment = storage.tagComment;
     genotype.tagPosition = readPosition;
     genotype.readName = String(read.name);
-    genotype.tagType = run.tagType;
-    contig.manualGenotypes.Add(genotype);
+    genotype.tagType = storage.tagType;
+    genotypes.Add(genotype);
 }
 
 // ---- .poly file ----
@@ -467,7 +473,7 @@ void ReadLoader::ParsePolyLine(WordText::WordCursor& words, PolyRecord& record, 
         *amplitudes[k] = Amplitude(value * factors[k]);
     }
     if (!complete) {
-        std::cerr << "ERROR: missing data in POLY file " << path;
+        log << "ERROR: missing data in POLY file " << path;
         throw polyDataError;
     }
 }
@@ -480,14 +486,14 @@ bool ReadLoader::ReadFile()
     if (reader.Open(path)) {
         if (!reader.Failed()) {
             if (run.verbosity > 1)
-                std::cerr << "    Reading file " << path << std::endl;
+                log << "    Reading file " << path << std::endl;
             lines.Read(reader);
             reader.Close();
             return true;
         }
         reader.Close();
     }
-    std::cerr << "    Unable to open file " << path << " - skipping." << std::endl;
+    log << "    Unable to open file " << path << " - skipping." << std::endl;
     read.usable = false;
     return false;
 }
@@ -496,7 +502,7 @@ bool ReadLoader::IsUsableFileName(const String& name)
 {
     if (Directory::IsPlainFileName(name))
         return true;
-    std::cerr << "    Warning: read " << read.name << ": `" << std::string(name.data, static_cast<std::size_t>(name.length))
+    log << "    Warning: read " << read.name << ": `" << std::string(name.data, static_cast<std::size_t>(name.length))
               << "' is not a plain file name - skipping." << std::endl;
     read.usable = false;
     return false;
@@ -504,9 +510,18 @@ bool ReadLoader::IsUsableFileName(const String& name)
 
 }  // namespace
 
+void LoadRead(const AnalysisRun& run, const ReadLoaderStorage& storage, std::ostream& log,
+              SiteMap<ManualGenotype>& genotypes, Sequence& read)
+{
+    ReadLoader(run, storage, log, genotypes, read).Run();
+}
+
 void AnalysisRun::LoadReadData(Contig* contig, Sequence* read)
 {
-    ReadLoader(*this, *contig, *read).Run();
+    if (prefetch != nullptr && prefetch->Deliver(*contig, *read))
+        return;
+    LoadRead(*this, ReadLoaderStorage{reader, line, token, tagType, tagComment}, std::cerr,
+             contig->manualGenotypes, *read);
 }
 
 }  // namespace Tervalion

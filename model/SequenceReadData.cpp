@@ -1,6 +1,9 @@
 // The read data setters: what the read loader stores into a read from its
 // ACE lines, its PHD file and its .poly file, in that calling order.
+#include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <memory>
 
 #include "PhdBase.h"
 #include "PolyRecord.h"
@@ -37,6 +40,18 @@ bool IsCalledBase(char c)
 char UpperCase(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// to = a copy of the size elements of from; null for null.
+template <class T>
+void CopyArray(std::unique_ptr<T[]>& to, const std::unique_ptr<T[]>& from, std::size_t size)
+{
+    if (from == nullptr) {
+        to.reset();
+        return;
+    }
+    to.reset(new T[size]);
+    std::copy(from.get(), from.get() + size, to.get());
 }
 
 }  // namespace
@@ -164,6 +179,43 @@ void Sequence::SetPolyData(int index, const PolyRecord& poly)
     };
     baseAmp[index] = amplitudeOf(called);
     secondAmp[index] = IsCalledBase(called) ? amplitudeOf(second) : 0;
+}
+
+void Sequence::CopyReadData(const Sequence& loaded)
+{
+    phdFile = loaded.phdFile;
+    phdLoaded = loaded.phdLoaded;
+    length = loaded.length;
+    paddedLength = loaded.paddedLength;
+    clipStart = loaded.clipStart;
+    clipEnd = loaded.clipEnd;
+    usable = loaded.usable;
+    // The sizes that SetPaddedBases and AllocateBaseArrays gave them.
+    CopyArray(paddedToUnpadded, loaded.paddedToUnpadded, paddedLength > 0 ? paddedLength : 1);
+    const std::size_t framed = static_cast<std::size_t>(length) + 2;
+    CopyArray(quality, loaded.quality, framed);
+    CopyArray(phdBase, loaded.phdBase, framed);
+    CopyArray(phdQuality, loaded.phdQuality, framed);
+    CopyArray(phdPeak, loaded.phdPeak, framed);
+    CopyArray(rawSecondBase, loaded.rawSecondBase, framed);
+    base.CopyFrom(loaded.base);
+    secondBase.CopyFrom(loaded.secondBase);
+    ampA.CopyFrom(loaded.ampA);
+    ampC.CopyFrom(loaded.ampC);
+    ampG.CopyFrom(loaded.ampG);
+    ampT.CopyFrom(loaded.ampT);
+    baseAmp.CopyFrom(loaded.baseAmp);
+    secondAmp.CopyFrom(loaded.secondAmp);
+    logBase.CopyFrom(loaded.logBase);
+    logBaseCopy.CopyFrom(loaded.logBaseCopy);
+    logSecond.CopyFrom(loaded.logSecond);
+    logSecondCopy.CopyFrom(loaded.logSecondCopy);
+    residualBase.CopyFrom(loaded.residualBase);
+    residualSecond.CopyFrom(loaded.residualSecond);
+    callScore.CopyFrom(loaded.callScore);
+    ampRatio.CopyFrom(loaded.ampRatio);
+    flags.CopyFrom(loaded.flags);
+    callType.CopyFrom(loaded.callType);
 }
 
 }  // namespace Tervalion

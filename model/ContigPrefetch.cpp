@@ -1,0 +1,267 @@
+#include "ContigPrefetch.h"
+
+#include <malloc.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "AceFileReader.h"
+#include "AnalysisRun.h"
+#include "Contig.h"
+#include "Options.h"
+#include "ReadLoader.h"
+#include "Sequence.h"
+
+namespace Tervalion {
+
+namespace {
+
+// The thread frees each read's arrays and allocates the next ones all the
+// time. The C library gives the top of a thread's heap back to the system
+// once 128 KiB lie free there, and the next load then faults every page in
+// anew (ten times the page faults of a whole run without the thread). Free
+// memory is kept up to this much instead; the peak stays as it was.
+const int kTrimThreshold = 64 << 20;
+
+std::once_flag trimThresholdSet;
+
+}  // namespace
+
+ContigPrefetch::ContigPrefetch(AnalysisRun& run, const AceFileReader& ace, const std::vector<ContigIndexEntry>& index)
+    : run(run), ace(ace), index(index), contigs(index.size()), slots(kAhead), reader(AnalysisRun::bufferSize)
+{
+    std::call_once(trimThresholdSet, [] { mallopt(M_TRIM_THRESHOLD, kTrimThreshold); });
+    line.SetCapacity(AnalysisRun::scratchSize);
+    token.SetCapacity(AnalysisRun::scratchSize);
+    // SIGINT and SIGTERM go to the analysis' thread only: their handler
+    // removes the temporary files and ends the process, and meanwhile no
+    // other thread of the program may begin a new one. The new thread
+    // inherits the mask.
+    sigset_t termination;
+    sigset_t previous;
+    sigemptyset(&termination);
+    sigaddset(&termination, SIGINT);
+    sigaddset(&termination, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &termination, &previous);
+    try {
+        thread = std::thread(&ContigPrefetch::Work, this);
+    } catch (...) {
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        throw;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    run.prefetch = this;
+}
+
+ContigPrefetch::~ContigPrefetch()
+{
+    run.prefetch = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+    }
+    changed.notify_all();
+    thread.join();
+}
+
+// ---- The thread ----
+
+void ContigPrefetch::Work()
+{
+    for (std::size_t c = 0; c < contigs.size(); ++c) {
+        {
+            // At most the contig after the one under analysis.
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [this, c] { return stop || c <= contigsTaken; });
+            if (stop)
+                break;
+        }
+        PassContig(c);
+        ContigJob& job = contigs[c];
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            contigsPassed = c + 1;
+        }
+        changed.notify_all();
+        if (job.error)
+            break;
+        std::size_t k = 0;
+        while (k < job.reads.size() && Load(job, k))
+            ++k;
+        if (k < job.reads.size())
+            break;
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ended = true;
+        changed.notify_all();
+        // The last reads may still be handed over; then the thread frees
+        // what it allocated.
+        changed.wait(lock, [this] { return stop; });
+    }
+    slots.clear();
+}
+
+void ContigPrefetch::PassContig(std::size_t c)
+{
+    ContigJob& job = contigs[c];
+    try {
+        std::ostringstream log;
+        try {
+            job.contig = ace.ReadContig(index[c], log);
+        } catch (...) {
+            job.messages = log.str();
+            throw;
+        }
+        job.messages = log.str();
+        // The reads in the order the pipeline loads them: by start for the
+        // streaming one (a stable sort), as listed for the one in memory.
+        std::vector<Sequence*> order(job.contig->begin(), job.contig->end());
+        if (ace.options->lowMemory)
+            std::stable_sort(order.begin(), order.end(), Sequence::CompareByStart);
+        job.firstRead = loadsPlanned;
+        loadsPlanned += order.size();
+        job.reads.reserve(order.size());
+        for (Sequence* read : order) {
+            job.reads.push_back(ReadJob{read, read->options, read->name, read->nameIndex, read->alignedStart,
+                                        read->complemented, read->usable, read->acePosition, read->phdFile,
+                                        {}, {}, {}, false});
+        }
+    } catch (...) {
+        job.error = std::current_exception();
+    }
+}
+
+bool ContigPrefetch::Load(ContigJob& job, std::size_t k)
+{
+    const std::size_t g = job.firstRead + k;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this, g] { return stop || g < readsTaken + kAhead; });
+        if (stop)
+            return false;
+        if (g < readsTaken) {
+            // Passed over by the analysis: not wanted any more.
+            readsLoaded = g + 1;
+            return true;
+        }
+    }
+    ReadJob& read = job.reads[k];
+    try {
+        std::unique_ptr<Sequence>& slot = slots[g % kAhead];
+        slot.reset();
+        slot = std::make_unique<Sequence>(read.options);
+        Sequence& loaded = *slot;
+        loaded.name = read.name;
+        loaded.nameIndex = read.nameIndex;
+        loaded.alignedStart = read.alignedStart;
+        loaded.complemented = read.complemented;
+        loaded.usable = read.usable;
+        loaded.run = &run;
+        loaded.acePosition = read.acePosition;
+        loaded.phdFile = read.phdFile;
+        std::ostringstream log;
+        try {
+            LoadRead(run, ReadLoaderStorage{reader, line, token, tagType, tagComment}, log, read.genotypes,
+                     loaded);
+        } catch (...) {
+            read.messages = log.str();
+            throw;
+        }
+        read.messages = log.str();
+        if (run.updateFiles && loaded.phdLoaded && !phdFiles.insert(loaded.phdFile.data).second)
+            read.sharesPhdFile = true;
+    } catch (...) {
+        read.error = std::current_exception();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        readsLoaded = g + 1;
+    }
+    changed.notify_all();
+    // A load that failed ends the analysis: nothing after it is wanted.
+    return !read.error;
+}
+
+// ---- The analysis' side ----
+
+std::unique_ptr<Contig> ContigPrefetch::NextContig()
+{
+    const std::size_t c = contigsTaken;
+    if (c >= contigs.size())
+        throw std::logic_error("no contig left to read ahead");
+    bool passed;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this, c] { return contigsPassed > c || ended; });
+        passed = contigsPassed > c;
+        contigsTaken = c + 1;
+        // Loads of earlier contigs that were not asked for are not wanted.
+        if (passed)
+            readsTaken = std::max(readsTaken, contigs[c].firstRead);
+    }
+    changed.notify_all();
+    // The thread stopped short of this contig (after an error): it is read as usual.
+    if (!passed)
+        return ace.ReadContig(index[c]);
+    ContigJob& job = contigs[c];
+    std::cerr << job.messages;
+    if (job.error)
+        std::rethrow_exception(job.error);
+    job.handedOver = job.contig.get();
+    return std::move(job.contig);
+}
+
+bool ContigPrefetch::Deliver(Contig& contig, Sequence& read)
+{
+    if (contigsTaken == 0)
+        return false;
+    ContigJob& job = contigs[contigsTaken - 1];
+    if (job.handedOver != &contig)
+        return false;
+    // Reads the pipeline passed over are skipped.
+    std::size_t k = job.next;
+    while (k < job.reads.size() && job.reads[k].target != &read)
+        ++k;
+    if (k == job.reads.size())
+        return false;
+    const std::size_t g = job.firstRead + k;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (k > job.next) {
+            readsTaken = std::max(readsTaken, g);
+            changed.notify_all();
+        }
+        changed.wait(lock, [this, g] { return readsLoaded > g || ended; });
+        // The thread stopped short of this read (after an error): it loads as usual.
+        if (readsLoaded <= g)
+            return false;
+    }
+    ReadJob& loadJob = job.reads[k];
+    job.next = k + 1;
+    bool handed = false;
+    if (!loadJob.sharesPhdFile) {
+        std::cerr << loadJob.messages;
+        for (const auto& entry : loadJob.genotypes)
+            contig.manualGenotypes.Add(entry.second);
+        // The slot is empty only when the load failed before it began.
+        if (const Sequence* loaded = slots[g % kAhead].get())
+            read.CopyReadData(*loaded);
+        handed = true;
+    }
+    // The slot may be loaded anew only once it is copied.
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        readsTaken = std::max(readsTaken, g + 1);
+    }
+    changed.notify_all();
+    if (handed && loadJob.error)
+        std::rethrow_exception(loadJob.error);
+    return handed;
+}
+
+}  // namespace Tervalion

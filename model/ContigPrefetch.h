@@ -1,0 +1,141 @@
+// The contigs of the ACE file and their reads, read ahead on a thread of
+// their own.
+//
+// The analysis takes one contig at a time: the contig pass, then the loads
+// of its reads, each followed by work on the reads loaded so far. This
+// thread does the contig pass of the next contig and loads the reads that
+// come next, so that the reading of the files and the analysis overlap: it
+// runs at most one contig ahead (the one after the contig under analysis)
+// and at most kAhead reads beyond the last one handed over. Each read is
+// loaded into a read of the thread's own with the placement of the real
+// one; the messages of each contig pass and each load are kept as text and
+// the manual PHD tags apart. The thread touches nothing the analysis
+// changes: no contig once handed over, no real read, and of the run only
+// what stays fixed (folders, ACE path, verbosity, tag types). It frees what
+// it allocated itself (the analysis gets copies of the loaded data), so
+// each thread's memory is reused by that thread.
+//
+// The driver takes the contigs through NextContig instead of reading them;
+// AnalysisRun::LoadReadData asks Deliver for each read. Each hands over what
+// the thread read as the call without the thread would have done at that
+// moment: the messages are printed then, the data copied and the errors
+// thrown. The reads are loaded in the order the pipeline of the run
+// (Options::lowMemory) asks for them; a read asked for out of that order,
+// and everything after an error, is read as usual.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <ios>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ContigIndexEntry.h"
+#include "FileReader.h"
+#include "MarkedSite.h"
+#include "SiteMap.h"
+#include "String.h"
+
+namespace Tervalion {
+
+class AceFileReader;
+class AnalysisRun;
+class Contig;
+class Options;
+class Sequence;
+
+class ContigPrefetch {
+public:
+    // How many reads the thread may load beyond the last one handed over:
+    // more than a batch of the streaming pipeline, so that the next batch
+    // loads while one is analysed.
+    static constexpr std::size_t kAhead = 64;
+
+    // Starts the thread on the contigs of index, read by ace, and makes
+    // itself the run's prefetch. ace and index must outlive it.
+    ContigPrefetch(AnalysisRun& run, const AceFileReader& ace, const std::vector<ContigIndexEntry>& index);
+    // Stops the thread (a contig pass or load under way ends first), drops
+    // what was not handed over and leaves the run without a prefetch.
+    ~ContigPrefetch();
+    ContigPrefetch(const ContigPrefetch&) = delete;
+    ContigPrefetch& operator=(const ContigPrefetch&) = delete;
+
+    // The contig of the next entry of the index, as AceFileReader::ReadContig
+    // gives it (its messages printed, its error thrown).
+    std::unique_ptr<Contig> NextContig();
+    // When read is the next read of the contig last handed over, hands its
+    // load over and returns true (unless the load's error is thrown).
+    // Otherwise returns false and changes nothing.
+    bool Deliver(Contig& contig, Sequence& read);
+
+private:
+    // One read's load. The placement is copied from the real read by the
+    // contig pass's thread before the contig is handed over; the rest is
+    // filled by the thread and read by the analysis once the load is done.
+    struct ReadJob {
+        Sequence* target;               // the real read
+        const Options* options;
+        std::string name;
+        int nameIndex;
+        int alignedStart;
+        bool complemented;
+        bool usable;
+        std::streamoff acePosition;
+        String phdFile;
+        std::string messages;
+        SiteMap<ManualGenotype> genotypes;
+        std::exception_ptr error;
+        // Its PHD file is one an earlier read named too, and the analysis
+        // may rewrite it before this read's turn: it is loaded then, as usual.
+        bool sharesPhdFile = false;
+    };
+    // One contig pass and the loads of its reads; read job k of the contig
+    // is the (firstRead + k)-th load of the thread.
+    struct ContigJob {
+        std::unique_ptr<Contig> contig;     // until handed over
+        Contig* handedOver = nullptr;
+        std::string messages;
+        std::exception_ptr error;
+        std::size_t firstRead = 0;
+        std::vector<ReadJob> reads;
+        std::size_t next = 0;           // the next read job to hand over (the analysis')
+    };
+
+    void Work();
+    void PassContig(std::size_t c);
+    // Loads read job k of contig c into its slot; false after an error or
+    // when stopped.
+    bool Load(ContigJob& job, std::size_t k);
+
+    AnalysisRun& run;
+    const AceFileReader& ace;
+    const std::vector<ContigIndexEntry>& index;
+    std::vector<ContigJob> contigs;     // one per entry of the index
+    // The thread's own reads (load g goes into slot g % kAhead) and working storage.
+    std::vector<std::unique_ptr<Sequence>> slots;
+    std::size_t loadsPlanned = 0;       // read jobs of the contigs passed
+    std::set<std::string> phdFiles;     // the PHD files loaded so far (with updating)
+    FileReader reader;
+    String line;
+    String token;
+    String tagType;
+    String tagComment;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Guarded by mutex:
+    std::size_t contigsPassed = 0;      // contig passes done
+    std::size_t contigsTaken = 0;       // contigs handed over (also read unguarded by the analysis, which sets it)
+    std::size_t readsLoaded = 0;        // loads done (or passed over)
+    std::size_t readsTaken = 0;         // loads handed over or no longer wanted
+    bool stop = false;
+    bool ended = false;                 // the thread will pass or load nothing more
+    std::thread thread;                 // last: starts once the rest is set
+};
+
+}  // namespace Tervalion

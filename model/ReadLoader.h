@@ -1,0 +1,37 @@
+// The read loader's entry with its working storage and outputs named: the
+// run's own loads (AnalysisRun::LoadReadData) use the run's reader and
+// scratch texts, print to standard error and add the manual PHD tags to the
+// contig; the prefetch thread (ContigPrefetch) loads with storage of its own and keeps
+// the messages and tags of each read apart until the read is handed over.
+#pragma once
+
+#include <iosfwd>
+
+#include "FileReader.h"
+#include "MarkedSite.h"
+#include "SiteMap.h"
+#include "String.h"
+
+namespace Tervalion {
+
+class AnalysisRun;
+class Sequence;
+
+// What one load works in: the reader of the PHD and .poly files, the line
+// buffer that holds each whole file, the ACE words and the tag texts.
+struct ReadLoaderStorage {
+    FileReader& reader;
+    String& line;
+    String& token;
+    String& tagType;
+    String& tagComment;
+};
+
+// Loads read's bases and quality clip, and its PHD and .poly data, as
+// AnalysisRun::LoadReadData says; of run it reads only the folders, the ACE
+// path, the verbosity and the manual tag types. The messages go to log and
+// the manual PHD tags into genotypes.
+void LoadRead(const AnalysisRun& run, const ReadLoaderStorage& storage, std::ostream& log,
+              SiteMap<ManualGenotype>& genotypes, Sequence& read);
+
+}  // namespace Tervalion

@@ -1,0 +1,252 @@
+// The contigs and reads read ahead on a thread of their own: what the
+// analysis is handed (contigs, read data, manual tags, messages, errors) is
+// what it would have read itself at that moment, whatever order it asks in.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AceTesting.h"
+#include "ContigPrefetch.h"
+
+namespace {
+
+using AceTesting::ProjectRun;
+using AceTesting::ReadNamed;
+using Tervalion::Contig;
+using Tervalion::ContigPrefetch;
+using Tervalion::Sequence;
+using TestSupport::ProjectGenerator;
+using TestSupport::ReadSpec;
+
+const char* const consensusA = "ACGTTGCA*ACGGATCCATTGACCATGGA";
+const char* const consensusB = "GGCCAATTGCATGCAT";
+
+// Three contigs: the first with forward and complemented reads listed out
+// of start order, a manual PHD tag and a read whose PHD file is missing;
+// the second with two reads; the third with one.
+TestSupport::ProjectSpec Project()
+{
+    ProjectGenerator generator(7);
+    TestSupport::ProjectSpec project;
+
+    TestSupport::ContigSpec a;
+    a.name = "a";
+    a.consensus = consensusA;
+    ReadSpec late = generator.ReadFromConsensus(a.consensus, "late", 12, 16, false);
+    TestSupport::PhdTag manual;
+    manual.type = "manualGenotype";
+    manual.start = manual.end = 3;
+    manual.comment = {"het"};
+    late.phdTags = {manual};
+    a.reads.push_back(late);
+    a.reads.push_back(generator.ReadFromConsensus(a.consensus, "first", 1, 14, true));
+    ReadSpec missing = generator.ReadFromConsensus(a.consensus, "missing", 5, 12, false);
+    missing.writePhd = false;
+    a.reads.push_back(missing);
+    a.reads.push_back(generator.ReadFromConsensus(a.consensus, "mid", 8, 15, true));
+    project.contigs.push_back(a);
+
+    TestSupport::ContigSpec b;
+    b.name = "b";
+    b.consensus = consensusB;
+    b.reads.push_back(generator.ReadFromConsensus(b.consensus, "b1", 1, 10, false));
+    b.reads.push_back(generator.ReadFromConsensus(b.consensus, "b2", 4, 12, true));
+    project.contigs.push_back(b);
+
+    TestSupport::ContigSpec c;
+    c.name = "c";
+    c.consensus = consensusB;
+    c.reads.push_back(generator.ReadFromConsensus(c.consensus, "c1", 2, 12, false));
+    project.contigs.push_back(c);
+    return project;
+}
+
+// Everything a load sets in a read, as a text.
+std::string Loaded(const Sequence& read)
+{
+    std::ostringstream text;
+    text << read.name << " usable " << read.usable << " phd " << read.phdLoaded << " " << read.phdFile.data
+         << " n " << read.length << " padded " << read.paddedLength << " clip " << read.clipStart << ".."
+         << read.clipEnd << "\n";
+    for (int i = 0; i < read.paddedLength; ++i)
+        text << read.paddedToUnpadded[i] << ' ';
+    text << "\n";
+    if (read.phdPeak == nullptr)
+        return text.str();
+    for (int k = 0; k <= read.length + 1; ++k) {
+        text << static_cast<int>(read.phdBase[k]) << ' ' << static_cast<int>(read.phdQuality[k]) << ' '
+             << read.phdPeak[k] << ' ' << static_cast<int>(read.quality[k]) << ' '
+             << static_cast<int>(read.rawSecondBase[k]) << "\n";
+    }
+    for (int k = 1; k <= read.length; ++k) {
+        text << read.base[k] << read.secondBase[k] << ' ' << read.ampA[k] << ' ' << read.ampC[k] << ' '
+             << read.ampG[k] << ' ' << read.ampT[k] << ' ' << read.baseAmp[k] << ' ' << read.secondAmp[k] << ' '
+             << read.ampRatio[k] << ' ' << read.flags[k] << ' ' << read.logBase[k] << "\n";
+    }
+    return text.str();
+}
+
+std::string Tags(const Contig& contig)
+{
+    std::ostringstream text;
+    for (const auto& entry : contig.manualGenotypes) {
+        text << entry.first << ' ' << entry.second.readName.data << ' ' << entry.second.tagPosition << ' '
+             << entry.second.comment.data << "\n";
+    }
+    return text.str();
+}
+
+// The reads of the contig by start, as the streaming pipeline loads them.
+std::vector<Sequence*> ByStart(Contig& contig)
+{
+    std::vector<Sequence*> order(contig.begin(), contig.end());
+    std::stable_sort(order.begin(), order.end(), Sequence::CompareByStart);
+    return order;
+}
+
+class ContigPrefetchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        spec = Project();
+        ProjectGenerator::Write(spec, dir.Path());
+        for (ProjectRun* run : {&plain, &ahead})
+            run->run.manualTags = {"manualGenotype"};
+    }
+
+    // What loading the reads of each contig in the given order gives, with
+    // the messages of the contig passes and loads; the contigs come from
+    // the prefetch when there is one.
+    std::string Run(ProjectRun& project, ContigPrefetch* prefetch,
+                    const std::function<std::vector<Sequence*>(Contig&)>& order = ByStart)
+    {
+        const std::vector<Tervalion::ContigIndexEntry> index = project.Index();
+        const Tervalion::AceFileReader reader = project.Reader();
+        std::ostringstream text;
+        ConfigTesting::CaptureErr err;
+        for (const Tervalion::ContigIndexEntry& entry : index) {
+            std::unique_ptr<Contig> contig = prefetch ? prefetch->NextContig() : reader.ReadContig(entry);
+            for (Sequence* read : order(*contig)) {
+                project.run.LoadReadData(contig.get(), read);
+                text << Loaded(*read);
+            }
+            text << Tags(*contig);
+        }
+        return text.str() + "messages:\n" + err.Text();
+    }
+
+    TestSupport::TempDir dir;
+    TestSupport::ProjectSpec spec;
+    ProjectRun plain{dir.Path()};
+    ProjectRun ahead{dir.Path()};
+};
+
+TEST_F(ContigPrefetchTest, HandsOverWhatTheAnalysisWouldHaveRead)
+{
+    for (bool streaming : {true, false}) {
+        for (int verbosity : {0, 3}) {
+            for (ProjectRun* run : {&plain, &ahead}) {
+                run->options.lowMemory = streaming;
+                run->options.verbosity = run->run.verbosity = verbosity;
+            }
+            const std::string expected = Run(plain, nullptr);
+            EXPECT_NE(expected.find("Unable to open file"), std::string::npos);
+            EXPECT_NE(expected.find(" late 3 het"), std::string::npos);
+            const std::vector<Tervalion::ContigIndexEntry> index = ahead.Index();
+            const Tervalion::AceFileReader reader = ahead.Reader();
+            ContigPrefetch prefetch(ahead.run, reader, index);
+            EXPECT_EQ(ahead.run.prefetch, &prefetch);
+            EXPECT_EQ(Run(ahead, &prefetch), expected) << "streaming " << streaming << ", verbosity " << verbosity;
+        }
+    }
+    EXPECT_EQ(ahead.run.prefetch, nullptr);
+}
+
+TEST_F(ContigPrefetchTest, ReadsAskedForInAnotherOrderOrNotAtAllLoadAsUsual)
+{
+    // The reads of the first contig backwards, none of the second, the third as planned.
+    int contigNumber = 0;
+    auto order = [&contigNumber](Contig& contig) {
+        std::vector<Sequence*> reads = ByStart(contig);
+        switch (contigNumber++) {
+        case 0: std::reverse(reads.begin(), reads.end()); break;
+        case 1: reads.clear(); break;
+        default: break;
+        }
+        return reads;
+    };
+    const std::string expected = Run(plain, nullptr, order);
+    contigNumber = 0;
+    const std::vector<Tervalion::ContigIndexEntry> index = ahead.Index();
+    const Tervalion::AceFileReader reader = ahead.Reader();
+    ContigPrefetch prefetch(ahead.run, reader, index);
+    EXPECT_EQ(Run(ahead, &prefetch, order), expected);
+}
+
+TEST_F(ContigPrefetchTest, ALoadErrorIsThrownAtItsReadWithItsMessage)
+{
+    // The second read by start ("missing" at 5) now has a PHD file without BEGIN_DNA.
+    TestSupport::WriteFile(dir / "phd_dir/missing.phd.1", "BEGIN_SEQUENCE missing\n");
+    const std::string invalid = "ERROR: invalid PHD file " + dir.Path() + "/phd_dir/missing.phd.1";
+    for (ProjectRun* run : {&plain, &ahead}) {
+        const std::vector<Tervalion::ContigIndexEntry> index = run->Index();
+        const Tervalion::AceFileReader reader = run->Reader();
+        std::unique_ptr<ContigPrefetch> prefetch;
+        if (run == &ahead)
+            prefetch = std::make_unique<ContigPrefetch>(run->run, reader, index);
+        ConfigTesting::CaptureErr err;
+        std::unique_ptr<Contig> contig = prefetch ? prefetch->NextContig() : reader.ReadContig(index[0]);
+        const std::vector<Sequence*> order = ByStart(*contig);
+        run->run.LoadReadData(contig.get(), order[0]);
+        EXPECT_TRUE(order[0]->phdLoaded);
+        int thrown = 0;
+        try {
+            run->run.LoadReadData(contig.get(), order[1]);
+        } catch (int code) {
+            thrown = code;
+        }
+        EXPECT_EQ(thrown, 1);
+        EXPECT_EQ(err.Text(), "Reading contig `a'\n" + invalid + invalid + ", line 1");
+        // The prefetch ends without waiting for reads nobody asks for.
+    }
+}
+
+TEST_F(ContigPrefetchTest, AReadSharingAnEarlierReadsPhdFileLoadsItAtItsTurn)
+{
+    // "mid" names the PHD file of "first", which the analysis rewrites (with
+    // updating) after "first" is done and maybe before "mid" is loaded.
+    spec.contigs[0].reads[3].phdFile = "first.phd.1";
+    spec.contigs[0].reads[3].writePhd = false;
+    ProjectGenerator::Write(spec, dir.Path());
+    ahead.run.updateFiles = true;
+
+    const std::vector<Tervalion::ContigIndexEntry> index = ahead.Index();
+    const Tervalion::AceFileReader reader = ahead.Reader();
+    ContigPrefetch prefetch(ahead.run, reader, index);
+    ConfigTesting::CaptureErr err;
+    std::unique_ptr<Contig> contig = prefetch.NextContig();
+    Sequence* first = ReadNamed(*contig, "first");
+    Sequence* mid = ReadNamed(*contig, "mid");
+    ahead.run.LoadReadData(contig.get(), first);
+    ahead.run.LoadReadData(contig.get(), ReadNamed(*contig, "missing"));
+    // Time for the thread to read ahead; then the file changes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string text = TestSupport::ReadFile(dir / "phd_dir/first.phd.1");
+    const std::string::size_type dna = text.find("BEGIN_DNA\n") + 10;
+    text.replace(dna, text.find('\n', dna) - dna, "A 7 " + std::to_string(first->phdPeak[1]));
+    TestSupport::WriteFile(dir / "phd_dir/first.phd.1", text);
+    ahead.run.LoadReadData(contig.get(), mid);
+    EXPECT_EQ(mid->phdQuality[1], 7);
+    EXPECT_EQ(first->phdQuality[1], spec.contigs[0].reads[1].trace[0].quality);
+}
+
+}  // namespace
