@@ -197,12 +197,14 @@ std::unique_ptr<Contig> ContigPrefetch::NextContig()
     bool passed;
     {
         std::unique_lock<std::mutex> lock(mutex);
+        // The loads of the contig before that it did not ask for are not
+        // wanted; the thread passes the next contig only after them.
+        if (c > 0 && contigs[c - 1].handedOver != nullptr)
+            readsTaken = std::max(readsTaken, contigs[c - 1].firstRead + contigs[c - 1].reads.size());
+        changed.notify_all();
         changed.wait(lock, [this, c] { return contigsPassed > c || ended; });
         passed = contigsPassed > c;
         contigsTaken = c + 1;
-        // Loads of earlier contigs that were not asked for are not wanted.
-        if (passed)
-            readsTaken = std::max(readsTaken, contigs[c].firstRead);
     }
     changed.notify_all();
     // The thread stopped short of this contig (after an error): it is read as usual.

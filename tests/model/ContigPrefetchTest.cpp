@@ -32,7 +32,7 @@ const char* const consensusB = "GGCCAATTGCATGCAT";
 
 // Three contigs: the first with forward and complemented reads listed out
 // of start order, a manual PHD tag and a read whose PHD file is missing;
-// the second with two reads; the third with one.
+// the second with more reads than the thread loads ahead; the third with one.
 TestSupport::ProjectSpec Project()
 {
     ProjectGenerator generator(7);
@@ -58,8 +58,11 @@ TestSupport::ProjectSpec Project()
     TestSupport::ContigSpec b;
     b.name = "b";
     b.consensus = consensusB;
-    b.reads.push_back(generator.ReadFromConsensus(b.consensus, "b1", 1, 10, false));
-    b.reads.push_back(generator.ReadFromConsensus(b.consensus, "b2", 4, 12, true));
+    // More reads than the thread loads ahead.
+    for (int i = 0; i < static_cast<int>(ContigPrefetch::kAhead) + 6; ++i) {
+        b.reads.push_back(generator.ReadFromConsensus(b.consensus, "b" + std::to_string(i), 1 + i % 5, 10,
+                                                      i % 2 == 1));
+    }
     project.contigs.push_back(b);
 
     TestSupport::ContigSpec c;
