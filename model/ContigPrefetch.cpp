@@ -20,11 +20,12 @@ namespace Tervalion {
 
 namespace {
 
-// The thread frees each read's arrays and allocates the next ones all the
-// time. The C library gives the top of a thread's heap back to the system
-// once 128 KiB lie free there, and the next load then faults every page in
-// anew (ten times the page faults of a whole run without the thread). Free
-// memory is kept up to this much instead; the peak stays as it was.
+// The thread allocates the arrays of read after read, and the analysis frees
+// them (into the thread's heap) as it lets the reads go. The C library gives
+// the top of a thread's heap back to the system once 128 KiB lie free
+// there, and the next load then faults every page in anew (ten times the
+// page faults of a whole run without the thread). Free memory is kept up to
+// this much instead; the peak stays as it was.
 const int kTrimThreshold = 64 << 20;
 
 std::once_flag trimThresholdSet;
@@ -32,7 +33,8 @@ std::once_flag trimThresholdSet;
 }  // namespace
 
 ContigPrefetch::ContigPrefetch(AnalysisRun& run, const AceFileReader& ace, const std::vector<ContigIndexEntry>& index)
-    : run(run), ace(ace), index(index), contigs(index.size()), slots(kAhead), reader(AnalysisRun::bufferSize)
+    : run(run), ace(ace), index(index), contigs(index.size()), slots(kAhead), reader(AnalysisRun::bufferSize),
+      aceReader(kAceBlockSize)
 {
     std::call_once(trimThresholdSet, [] { mallopt(M_TRIM_THRESHOLD, kTrimThreshold); });
     line.SetCapacity(AnalysisRun::scratchSize);
@@ -72,6 +74,9 @@ ContigPrefetch::~ContigPrefetch()
 
 void ContigPrefetch::Work()
 {
+    // Each load seeks in the one ACE file instead of opening it anew; where
+    // it cannot be opened, each load tries and reports it as usual.
+    aceOpen = aceReader.Open(run.aceFile.c_str());
     for (std::size_t c = 0; c < contigs.size(); ++c) {
         {
             // At most the contig after the one under analysis.
@@ -166,8 +171,8 @@ bool ContigPrefetch::Load(ContigJob& job, std::size_t k)
         loaded.phdFile = read.phdFile;
         std::ostringstream log;
         try {
-            LoadRead(run, ReadLoaderStorage{reader, line, token, tagType, tagComment}, log, read.genotypes,
-                     loaded);
+            LoadRead(run, ReadLoaderStorage{reader, line, token, tagType, tagComment, aceOpen ? &aceReader : nullptr},
+                     log, read.genotypes, loaded);
         } catch (...) {
             read.messages = log.str();
             throw;
@@ -251,11 +256,11 @@ bool ContigPrefetch::Deliver(Contig& contig, Sequence& read)
         for (const auto& entry : loadJob.genotypes)
             contig.manualGenotypes.Add(entry.second);
         // The slot is empty only when the load failed before it began.
-        if (const Sequence* loaded = slots[g % kAhead].get())
-            read.CopyReadData(*loaded);
+        if (Sequence* loaded = slots[g % kAhead].get())
+            read.TakeReadData(*loaded);
         handed = true;
     }
-    // The slot may be loaded anew only once it is copied.
+    // The slot may be loaded anew only once its data are taken.
     {
         std::lock_guard<std::mutex> lock(mutex);
         readsTaken = std::max(readsTaken, g + 1);

@@ -11,14 +11,13 @@
 // one; the messages of each contig pass and each load are kept as text and
 // the manual PHD tags apart. The thread touches nothing the analysis
 // changes: no contig once handed over, no real read, and of the run only
-// what stays fixed (folders, ACE path, verbosity, tag types). It frees what
-// it allocated itself (the analysis gets copies of the loaded data), so
-// each thread's memory is reused by that thread.
+// what stays fixed (folders, ACE path, verbosity, tag types). The loaded
+// arrays move into the real read when it is handed over.
 //
 // The driver takes the contigs through NextContig instead of reading them;
 // AnalysisRun::LoadReadData asks Deliver for each read. Each hands over what
 // the thread read as the call without the thread would have done at that
-// moment: the messages are printed then, the data copied and the errors
+// moment: the messages are printed then, the data moved in and the errors
 // thrown. The reads are loaded in the order the pipeline of the run
 // (Options::lowMemory) asks for them; a read asked for out of that order,
 // and everything after an error, is read as usual.
@@ -125,6 +124,11 @@ private:
     String token;
     String tagType;
     String tagComment;
+    // The ACE file, kept open for the loads to seek in, in blocks about the
+    // size of a read's RD block (the thread's own).
+    static constexpr int kAceBlockSize = 8192;
+    FileReader aceReader;
+    bool aceOpen = false;
 
     std::mutex mutex;
     std::condition_variable changed;

@@ -5,7 +5,8 @@
 // The PHD and .poly files are read whole through one reader into one line
 // buffer (the run's own, or the prefetch thread's) and parsed in one
 // pass, their lines and words in place; the ACE file is opened anew at the
-// place the contig pass saved for the read. Malformed data are carried
+// place the contig pass saved for the read (or one reader kept open on it
+// is moved there). Malformed data are carried
 // inside a load as integer codes (1 ACE, 2 PHD, 3 .poly) and leave it as the
 // integer 1 once the file and line have been named; a PHD or .poly file that
 // cannot be opened only makes the read unusable. Messages go to the load's
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -190,9 +192,18 @@ void ReadLoader::Load()
 
 void ReadLoader::LoadAceData()
 {
-    FileReader ace(AceFileReader::blockSize);
-    if (!ace.OpenAt(run.aceFile.c_str(), read.acePosition))
+    // The ACE file kept open between loads when there is one, else opened for this load.
+    std::optional<FileReader> own;
+    bool positioned;
+    if (storage.ace != nullptr) {
+        positioned = storage.ace->Seek(read.acePosition);
+    } else {
+        own.emplace(AceFileReader::blockSize);
+        positioned = own->OpenAt(run.aceFile.c_str(), read.acePosition);
+    }
+    if (!positioned)
         throw std::runtime_error("unable to seek in ACE file " + run.aceFile);
+    FileReader& ace = storage.ace != nullptr ? *storage.ace : *own;
 
     // The bases are the words up to the word QA, joined.
     String padded(1024);

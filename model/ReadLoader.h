@@ -25,6 +25,9 @@ struct ReadLoaderStorage {
     String& token;
     String& tagType;
     String& tagComment;
+    // The ACE file, open, for loads one after another to seek in; null:
+    // each load opens it anew at its read.
+    FileReader* ace = nullptr;
 };
 
 // Loads read's bases and quality clip, and its PHD and .poly data, as

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "String.h"
@@ -73,10 +74,10 @@ public:
     const T& operator[](int i) const { return data[i - lowerBound]; }
     OffsetView<T> View() { return {data.data(), lowerBound}; }
     OffsetView<const T> View() const { return {data.data(), lowerBound}; }
-    void CopyFrom(const OffsetArray& other)
+    void Swap(OffsetArray& other)
     {
-        lowerBound = other.lowerBound;
-        data = other.data;
+        std::swap(lowerBound, other.lowerBound);
+        data.swap(other.data);
     }
 
     int lowerBound = 0;         // index of the first element
@@ -194,10 +195,10 @@ public:
     void SetPhdBase(int index, const PhdBase& phd);
     // The .poly data of the base at unpadded index index.
     void SetPolyData(int index, const PolyRecord& poly);
-    // Copies every member that the read loader sets (the PHD name, the
-    // bases and map, the clip, usable and every per-base array) from
-    // loaded, a read of the same placement that a load filled.
-    void CopyReadData(const Sequence& loaded);
+    // Exchanges every member that the read loader sets (the PHD name, the
+    // bases and map, the clip, usable and every per-base array) with those
+    // of loaded, a read of the same placement that a load filled.
+    void TakeReadData(Sequence& loaded);
 
     // ---- Per-read trace statistics (defined with the trace statistics) ----
     // Attaches the read, loads it, trims its clip by quality (minQuality over

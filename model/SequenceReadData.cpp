@@ -1,9 +1,7 @@
 // The read data setters: what the read loader stores into a read from its
 // ACE lines, its PHD file and its .poly file, in that calling order.
-#include <algorithm>
 #include <climits>
-#include <cstddef>
-#include <memory>
+#include <utility>
 
 #include "PhdBase.h"
 #include "PolyRecord.h"
@@ -40,18 +38,6 @@ bool IsCalledBase(char c)
 char UpperCase(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// to = a copy of the size elements of from; null for null.
-template <class T>
-void CopyArray(std::unique_ptr<T[]>& to, const std::unique_ptr<T[]>& from, std::size_t size)
-{
-    if (from == nullptr) {
-        to.reset();
-        return;
-    }
-    to.reset(new T[size]);
-    std::copy(from.get(), from.get() + size, to.get());
 }
 
 }  // namespace
@@ -181,41 +167,40 @@ void Sequence::SetPolyData(int index, const PolyRecord& poly)
     secondAmp[index] = IsCalledBase(called) ? amplitudeOf(second) : 0;
 }
 
-void Sequence::CopyReadData(const Sequence& loaded)
+void Sequence::TakeReadData(Sequence& loaded)
 {
-    phdFile = loaded.phdFile;
-    phdLoaded = loaded.phdLoaded;
-    length = loaded.length;
-    paddedLength = loaded.paddedLength;
-    clipStart = loaded.clipStart;
-    clipEnd = loaded.clipEnd;
-    usable = loaded.usable;
-    // The sizes that SetPaddedBases and AllocateBaseArrays gave them.
-    CopyArray(paddedToUnpadded, loaded.paddedToUnpadded, paddedLength > 0 ? paddedLength : 1);
-    const std::size_t framed = static_cast<std::size_t>(length) + 2;
-    CopyArray(quality, loaded.quality, framed);
-    CopyArray(phdBase, loaded.phdBase, framed);
-    CopyArray(phdQuality, loaded.phdQuality, framed);
-    CopyArray(phdPeak, loaded.phdPeak, framed);
-    CopyArray(rawSecondBase, loaded.rawSecondBase, framed);
-    base.CopyFrom(loaded.base);
-    secondBase.CopyFrom(loaded.secondBase);
-    ampA.CopyFrom(loaded.ampA);
-    ampC.CopyFrom(loaded.ampC);
-    ampG.CopyFrom(loaded.ampG);
-    ampT.CopyFrom(loaded.ampT);
-    baseAmp.CopyFrom(loaded.baseAmp);
-    secondAmp.CopyFrom(loaded.secondAmp);
-    logBase.CopyFrom(loaded.logBase);
-    logBaseCopy.CopyFrom(loaded.logBaseCopy);
-    logSecond.CopyFrom(loaded.logSecond);
-    logSecondCopy.CopyFrom(loaded.logSecondCopy);
-    residualBase.CopyFrom(loaded.residualBase);
-    residualSecond.CopyFrom(loaded.residualSecond);
-    callScore.CopyFrom(loaded.callScore);
-    ampRatio.CopyFrom(loaded.ampRatio);
-    flags.CopyFrom(loaded.flags);
-    callType.CopyFrom(loaded.callType);
+    using std::swap;
+    swap(phdFile, loaded.phdFile);
+    swap(phdLoaded, loaded.phdLoaded);
+    swap(length, loaded.length);
+    swap(paddedLength, loaded.paddedLength);
+    swap(clipStart, loaded.clipStart);
+    swap(clipEnd, loaded.clipEnd);
+    swap(usable, loaded.usable);
+    swap(paddedToUnpadded, loaded.paddedToUnpadded);
+    swap(quality, loaded.quality);
+    swap(phdBase, loaded.phdBase);
+    swap(phdQuality, loaded.phdQuality);
+    swap(phdPeak, loaded.phdPeak);
+    swap(rawSecondBase, loaded.rawSecondBase);
+    base.Swap(loaded.base);
+    secondBase.Swap(loaded.secondBase);
+    ampA.Swap(loaded.ampA);
+    ampC.Swap(loaded.ampC);
+    ampG.Swap(loaded.ampG);
+    ampT.Swap(loaded.ampT);
+    baseAmp.Swap(loaded.baseAmp);
+    secondAmp.Swap(loaded.secondAmp);
+    logBase.Swap(loaded.logBase);
+    logBaseCopy.Swap(loaded.logBaseCopy);
+    logSecond.Swap(loaded.logSecond);
+    logSecondCopy.Swap(loaded.logSecondCopy);
+    residualBase.Swap(loaded.residualBase);
+    residualSecond.Swap(loaded.residualSecond);
+    callScore.Swap(loaded.callScore);
+    ampRatio.Swap(loaded.ampRatio);
+    flags.Swap(loaded.flags);
+    callType.Swap(loaded.callType);
 }
 
 }  // namespace Tervalion

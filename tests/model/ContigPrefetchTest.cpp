@@ -223,6 +223,51 @@ TEST_F(ContigPrefetchTest, ALoadErrorIsThrownAtItsReadWithItsMessage)
     }
 }
 
+TEST_F(ContigPrefetchTest, AceErrorsOfALaterReadAreThoseOfALoadOfItsOwn)
+{
+    // The second read's RD block is malformed; the loads seek in one open
+    // ACE file, and the line of an error is still counted from the start.
+    const std::string head = "AS 1 2\n\nCO c 4 2 0 U\nACGT\n\nAF r U 1\nAF s U 1\n\n"
+                             "RD r 4 0 0\nACGT\n\nQA 1 4 1 4\nDS CHROMAT_FILE: r PHD_FILE: r.phd.1 TIME: x\n\n"
+                             "RD s 4 0 0\n";
+    const std::string phd = "BEGIN_SEQUENCE r\n\nBEGIN_DNA\nA 30 10\nC 30 20\nG 30 30\nT 30 40\nEND_DNA\n\n"
+                            "END_SEQUENCE\n";
+    TestSupport::WriteFile(dir / "phd_dir/r.phd.1", phd);
+    TestSupport::WriteFile(dir / "poly_dir/r.poly", "r 1 1 1 1 1\n");
+    const std::string ace = dir / "edit_dir/error.ace";
+    const std::string blocks[] = {
+        "ACGT\n\n",                                       // no QA line
+        "ACGT\n\nQA 1 x 1 4\nDS PHD_FILE: r.phd.1\n",   // a quality limit that is no number
+        "ACGT\n\nQA 1 4 1 4\n\n\n",                     // nothing after the QA line
+    };
+    for (const std::string& block : blocks) {
+        TestSupport::WriteFile(ace, head + block);
+        std::string outcomes[2];
+        for (ProjectRun* run : {&plain, &ahead}) {
+            run->SetFolder(dir.Path(), "error.ace");
+            const std::vector<Tervalion::ContigIndexEntry> index = run->Index();
+            const Tervalion::AceFileReader reader = run->Reader();
+            std::unique_ptr<ContigPrefetch> prefetch;
+            if (run == &ahead)
+                prefetch = std::make_unique<ContigPrefetch>(run->run, reader, index);
+            ConfigTesting::CaptureErr err;
+            std::unique_ptr<Contig> contig = prefetch ? prefetch->NextContig() : reader.ReadContig(index[0]);
+            std::string thrown = "nothing";
+            try {
+                for (Sequence* read : ByStart(*contig))
+                    run->run.LoadReadData(contig.get(), read);
+            } catch (int code) {
+                thrown = "int " + std::to_string(code);
+            } catch (const std::exception& error) {
+                thrown = error.what();
+            }
+            outcomes[run == &ahead] = err.Text() + "| " + thrown;
+        }
+        EXPECT_NE(outcomes[0].find("| int 1"), std::string::npos) << outcomes[0];
+        EXPECT_EQ(outcomes[1], outcomes[0]);
+    }
+}
+
 TEST_F(ContigPrefetchTest, AReadSharingAnEarlierReadsPhdFileLoadsItAtItsTurn)
 {
     // "mid" names the PHD file of "first", which the analysis rewrites (with
