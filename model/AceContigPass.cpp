@@ -2,10 +2,13 @@
 // reads the consensus, the AF lines of the selected reads, the places of
 // their RD blocks, the reference read and, to the end of the file, the CT
 // blocks of this contig whose types the rc file names.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AceFileReader.h"
 #include "AnalysisRun.h"
@@ -51,6 +54,9 @@ private:
     void ReadSequenceStart();
     void ReadReferenceBases();
     void ReadConsensusTag();
+    // Reads the CT blocks from here to the end of the file as listed by an
+    // earlier pass; false, nothing read, when they are not listed from here.
+    [[nodiscard]] bool ReadListedTagBlocks();
     void FileTag(const std::string& type, int start, int end, const std::string& comment);
     void Finish();
 
@@ -83,23 +89,66 @@ std::unique_ptr<Contig> ContigPass::Run()
 
     // Only AF, RD, CO and CT{ lines count; all other records and blocks are
     // passed over line by line. After the next contig's CO line only CT
-    // blocks are still read.
+    // blocks are still read: where an earlier pass has listed them from
+    // there on, straight from one to the next; otherwise line by line, and
+    // the first pass to get to the end of the file lists them for the
+    // passes after it.
+    std::vector<AceFileReader::TagBlock> blocks;
+    long long blocksFrom = -1;          // where this pass began to list them
+    long long at = reader.Tell();       // where the next line starts
     while (NextLine()) {
         const char* first = WordText::SkipBlanks(line.data);
         if (WordText::WordIs(first, "CT{")) {
+            const int ctLine = lineNo;
             ReadConsensusTag();
+            if (blocksFrom >= 0)
+                blocks.push_back(AceFileReader::TagBlock{at, ctLine, reader.Tell()});
         } else if (pastContig) {
-            continue;
+            // Past the contig only CT blocks count.
         } else if (WordText::WordIs(first, "AF")) {
             ReadPlacement();
         } else if (WordText::WordIs(first, "RD")) {
             ReadSequenceStart();
         } else if (WordText::WordIs(first, "CO")) {
             pastContig = true;
+            if (ReadListedTagBlocks())
+                break;
+            if (ace.tagBlocksFrom < 0)
+                blocksFrom = reader.Tell();
         }
+        at = reader.Tell();
+    }
+    if (blocksFrom >= 0) {
+        ace.tagBlocks = std::move(blocks);
+        ace.tagBlocksFrom = blocksFrom;
     }
     Finish();
     return std::move(contig);
+}
+
+bool ContigPass::ReadListedTagBlocks()
+{
+    // The listed blocks are those a line-by-line pass from here would meet
+    // only when here lies outside every one of them.
+    const long long here = reader.Tell();
+    const std::vector<AceFileReader::TagBlock>& listed = ace.tagBlocks;
+    if (ace.tagBlocksFrom < 0 || here < ace.tagBlocksFrom)
+        return false;
+    auto next = std::lower_bound(listed.begin(), listed.end(), here,
+                                 [](const AceFileReader::TagBlock& block, long long place) { return block.offset < place; });
+    if (next != listed.begin() && std::prev(next)->end > here)
+        return false;
+    for (; next != listed.end(); ++next) {
+        if (!reader.Seek(next->offset)) {
+            log << "ERROR: cannot seek in ACE file " << ace.fileName;
+            throw 1;
+        }
+        lineNo = next->line - 1;
+        if (!NextLine())
+            Fail("unexpected EOF");
+        ReadConsensusTag();
+    }
+    return true;
 }
 
 bool ContigPass::NextLine()

@@ -51,10 +51,24 @@ public:
     // on another thread than the analysis.
     std::unique_ptr<Contig> ReadContig(const ContigIndexEntry& entry, std::ostream& log) const;
 
+    // A CT block of the ACE file: where its CT{ line starts, that line's
+    // number and where the line after the block starts.
+    struct TagBlock {
+        long long offset;
+        int line;
+        long long end;
+    };
+
     std::string fileName;               // the ACE file (AnalysisRun::aceFile)
     const Options* options;             // the run's settings; not owned
     AnalysisRun* run;                   // tag-type sets; given to every read; not owned
     const StringPredicate* selector;    // chooses the reads; not owned
+    // The CT blocks from tagBlocksFrom (-1: none listed) to the end of the
+    // file, in file order, as the first contig pass that read there listed
+    // them; the later passes jump from one to the next. Contig passes of one
+    // reader therefore never run at the same time.
+    mutable std::vector<TagBlock> tagBlocks;
+    mutable long long tagBlocksFrom = -1;
 };
 
 }  // namespace Tervalion

@@ -365,6 +365,54 @@ TEST_F(AceContigTest, ConsensusTagsOfTheRcTypes)
     EXPECT_EQ(indel.comment.length, 0);     // the line after the header is consumed, not a comment
 }
 
+TEST_F(AceContigTest, PassesAfterTheFirstJumpFromTagBlockToTagBlock)
+{
+    // A block whose comment holds CO lines and a block: the index takes the
+    // CO lines for contigs (c3 and c5), which begin inside that block; the
+    // pass of c3 meets c5's CO line there, where the blocks that the first
+    // pass listed do not apply, goes on line by line and takes the inner
+    // block as one of its own.
+    project.run.verifiedTags = {"verified"};
+    project.run.columnTags = {"column"};
+    const std::string text =
+        "AS 6 0\nCO c1\nACGT\n\nCT{\nc1 verified consed 1 1 x\n}\n"
+        "CO c2\nACGTACGT\n\n"
+        "CT{\nc2 verified consed 2 2 x\nCOMMENT{\nCO c3\nA\n\nCO c5\nCT{\nc3 verified consed 5 5 x\n}\nC}\n}\n"
+        "CO c4\nAC\n\n"
+        "CT{\nc1 verified consed 3 3 x\n}\n"
+        "CT{\nc4 column consed 1 2 x\nCOMMENT{\ninside\nC}\n}\n"
+        "  CT{\nc2 verified other 4 4 x\n}\n"
+        "CT{\nc3 verified consed 1 1 x\n}\n"
+        "CT{\nc5 column consed 1 1 x\n}\n"
+        "CT{\nc1 column consed 2 2 x\n}\n";
+    WriteAce(text);
+    const std::vector<ContigIndexEntry> index = project.Index();
+    ASSERT_EQ(index.size(), 5u);
+    auto tags = [](const Contig& contig) {
+        std::string out = contig.consensus.name + ":";
+        for (const auto& entry : contig.verifiedSites)
+            out += " v" + std::to_string(entry.first) + "/" + entry.second.comment.data;
+        for (const auto& entry : contig.columnSites)
+            out += " c" + std::to_string(entry.first) + "/" + entry.second.comment.data;
+        return out;
+    };
+    // Each contig through one reader, in index order, against a reader of its own.
+    const Tervalion::AceFileReader shared = project.Reader();
+    ConfigTesting::CaptureErr err;
+    for (const ContigIndexEntry& entry : index) {
+        const std::unique_ptr<Contig> alone = project.Reader().ReadContig(entry);
+        const std::unique_ptr<Contig> after = shared.ReadContig(entry);
+        EXPECT_EQ(tags(*after), tags(*alone));
+    }
+    EXPECT_GE(shared.tagBlocksFrom, 0);
+    EXPECT_EQ(shared.tagBlocks.size(), 7u);
+    EXPECT_EQ(tags(*shared.ReadContig(index[0])), "c1: v0/ v2/ c1/");
+    EXPECT_EQ(tags(*shared.ReadContig(index[3])), "c5: c0/");
+    EXPECT_EQ(tags(*shared.ReadContig(index[4])), "c4: c0/inside\n");
+    EXPECT_EQ(tags(*shared.ReadContig(index[1])), "c2: v1/CO c3\nA\n\nCO c5\nCT{\nc3 verified consed 5 5 x\n}\n v3/");
+    EXPECT_EQ(tags(*shared.ReadContig(index[2])), "c3: v0/ v4/");
+}
+
 TEST_F(AceContigTest, MessagesByVerbosity)
 {
     project.run.verifiedTags = {"verified"};
