@@ -51,9 +51,11 @@ class Sequence;
 class ContigPrefetch {
 public:
     // How many reads the thread may load beyond the last one handed over:
-    // more than a batch of the streaming pipeline, so that the next batch
-    // loads while one is analysed.
-    static constexpr std::size_t kAhead = 64;
+    // more than two batches of the streaming pipeline, so that while a
+    // contig's last reads are analysed the next contig's first two batches
+    // load (with fewer, the analysis waited for about a third of the reads
+    // of a project of 96-read contigs).
+    static constexpr std::size_t kAhead = 128;
 
     // Starts the thread on the contigs of index, read by ace, and makes
     // itself the run's prefetch. ace and index must outlive it.
