@@ -21,16 +21,16 @@ class Sequence;
 class Column : public AutoPtrList<Source> {
 public:
     // ---- Building (defined with the model) ----
-    // An empty column without a source-ID specification and with mask 0.
+    // An empty column without a -source setting and with mask 0.
     Column() = default;
     // Deletes every Source, those kept for reuse included (never a read),
     // then frees the nodes.
     ~Column() override;
-    // Takes the source-ID specification (Options::GetSourceIdSpec), the -snp
+    // Takes the -source setting (Options::GetSourceIdSpec), the -snp
     // mode as genotype mask, and hetOnly = (mode 2); keeps the Sources.
     void Configure(const Options& options);
-    // Puts read into the first Source that accepts it; without a
-    // specification, or when none accepts it, into a new Source of its own,
+    // Puts read into the first Source that accepts it; without a -source
+    // setting, or when none accepts it, into a new Source of its own,
     // which becomes last and current: one kept from an earlier filling when
     // there is one, restarted with read (Source::Restart).
     void Add(Sequence* read);
@@ -50,7 +50,7 @@ public:
     void SetReferenceCalls(char base);
 
     // ---- The record ----
-    char sourceIdLength = 0;        // 0: no specification; else the identifier length or the separator
+    char sourceIdLength = 0;        // 0: no -source setting; else the identifier length or the separator
     int sourceIdStart = 0;          // 0-based start of the identifier; -1: separator form
     unsigned char genotypeMask = 0; // the -snp mode: 1 homozygous, 2 heterozygous, 3 both
     bool hetOnly = false;           // -snp mode 2: the homozygous evidence is capped

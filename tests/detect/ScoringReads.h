@@ -45,7 +45,7 @@ private:
     std::vector<std::unique_ptr<Tervalion::Sequence>> reads;
 };
 
-// Fills column with one Source per read (no source-ID specification) under
+// Fills column with one Source per read (no -source setting) under
 // the -snp mask (het only with mask 2).
 inline void Fill(Tervalion::Column& column, const std::vector<Tervalion::Sequence*>& reads, unsigned char mask = 3)
 {

@@ -78,7 +78,7 @@ TEST(Column, AddGroupsReadsBySample)
         std::vector<std::string> names;
         std::vector<std::string> groups;
     } cases[] = {
-        {"no specification: every read its own Source", 0, 0,
+        {"no -source setting: every read its own Source", 0, 0,
          {"S01a", "S01b", "S02a", "S01c"},
          {": S01a", ": S01b", ": S02a", ": S01c"}},
         {"fixed position", 3, 0,
@@ -130,7 +130,7 @@ TEST(Column, NewSourceIsLastAndCurrentAndHoldsTheRead)
     EXPECT_EQ(last->maxHom[0] + last->maxHom[1] + last->maxHet[0] + last->maxHet[1], 0.0f);
     EXPECT_EQ(std::string({last->homBase[0], last->homBase[1], last->hetBase[0], last->hetBase[1]}), "NNNN");
 
-    // Without a specification the identifier stays empty and the start 0.
+    // Without a -source setting the identifier stays empty and the start 0.
     Column plain;
     plain.Add(a.get());
     EXPECT_EQ(plain.front()->sourceId.length, 0);
