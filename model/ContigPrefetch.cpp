@@ -132,9 +132,8 @@ void ContigPrefetch::PassContig(std::size_t c)
         loadsPlanned += order.size();
         job.reads.reserve(order.size());
         for (Sequence* read : order) {
-            job.reads.push_back(ReadJob{read, read->options, read->name, read->nameIndex, read->alignedStart,
-                                        read->complemented, read->usable, read->acePosition, read->phdFile,
-                                        {}, {}, {}, false});
+            job.reads.push_back(ReadJob{read, read->name, read->alignedStart, read->complemented, read->usable,
+                                        read->acePosition, read->phdFile, {}, {}, {}, false});
         }
     } catch (...) {
         job.error = std::current_exception();
@@ -159,10 +158,10 @@ bool ContigPrefetch::Load(ContigJob& job, std::size_t k)
     try {
         std::unique_ptr<Sequence>& slot = slots[g % kAhead];
         slot.reset();
-        slot = std::make_unique<Sequence>(read.options);
+        // The contig pass gives every read the reader's options.
+        slot = std::make_unique<Sequence>(ace.options);
         Sequence& loaded = *slot;
         loaded.name = read.name;
-        loaded.nameIndex = read.nameIndex;
         loaded.alignedStart = read.alignedStart;
         loaded.complemented = read.complemented;
         loaded.usable = read.usable;

@@ -45,7 +45,6 @@ namespace Tervalion {
 class AceFileReader;
 class AnalysisRun;
 class Contig;
-class Options;
 class Sequence;
 
 class ContigPrefetch {
@@ -75,14 +74,12 @@ public:
     bool Deliver(Contig& contig, Sequence& read);
 
 private:
-    // One read's load. The placement is copied from the real read by the
+    // One read's load. What the loader reads of the real read is copied by the
     // contig pass's thread before the contig is handed over; the rest is
     // filled by the thread and read by the analysis once the load is done.
     struct ReadJob {
         Sequence* target;               // the real read
-        const Options* options;
         std::string name;
-        int nameIndex;
         int alignedStart;
         bool complemented;
         bool usable;

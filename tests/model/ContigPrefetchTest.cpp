@@ -116,6 +116,32 @@ std::vector<Sequence*> ByStart(Contig& contig)
     return order;
 }
 
+// A project run's index and ACE reader and, when reading ahead, its read-ahead;
+// the contigs are taken in index order.
+class Session {
+public:
+    Session(ProjectRun& project, bool readAhead) : index(project.Index()), reader(project.Reader())
+    {
+        if (readAhead)
+            prefetch = std::make_unique<ContigPrefetch>(project.run, reader, index);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    std::unique_ptr<Contig> NextContig()
+    {
+        return prefetch ? prefetch->NextContig() : reader.ReadContig(index[taken++]);
+    }
+    std::size_t Contigs() const { return index.size(); }
+    const ContigPrefetch* Prefetch() const { return prefetch.get(); }
+
+private:
+    const std::vector<Tervalion::ContigIndexEntry> index;
+    const Tervalion::AceFileReader reader;
+    std::unique_ptr<ContigPrefetch> prefetch;    // last: it reads the index and the reader
+    std::size_t taken = 0;
+};
+
 class ContigPrefetchTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -127,17 +153,16 @@ protected:
     }
 
     // What loading the reads of each contig in the given order gives, with
-    // the messages of the contig passes and loads; the contigs come from
-    // the prefetch when there is one.
-    std::string Run(ProjectRun& project, ContigPrefetch* prefetch,
+    // the messages of the contig passes and loads, read ahead or not.
+    std::string Run(ProjectRun& project, bool readAhead,
                     const std::function<std::vector<Sequence*>(Contig&)>& order = ByStart)
     {
-        const std::vector<Tervalion::ContigIndexEntry> index = project.Index();
-        const Tervalion::AceFileReader reader = project.Reader();
+        Session session(project, readAhead);
+        EXPECT_EQ(project.run.prefetch, session.Prefetch());
         std::ostringstream text;
         ConfigTesting::CaptureErr err;
-        for (const Tervalion::ContigIndexEntry& entry : index) {
-            std::unique_ptr<Contig> contig = prefetch ? prefetch->NextContig() : reader.ReadContig(entry);
+        for (std::size_t c = 0; c < session.Contigs(); ++c) {
+            std::unique_ptr<Contig> contig = session.NextContig();
             for (Sequence* read : order(*contig)) {
                 project.run.LoadReadData(contig.get(), read);
                 text << Loaded(*read);
@@ -161,14 +186,10 @@ TEST_F(ContigPrefetchTest, HandsOverWhatTheAnalysisWouldHaveRead)
                 run->options.lowMemory = streaming;
                 run->options.verbosity = run->run.verbosity = verbosity;
             }
-            const std::string expected = Run(plain, nullptr);
+            const std::string expected = Run(plain, false);
             EXPECT_NE(expected.find("Unable to open file"), std::string::npos);
             EXPECT_NE(expected.find(" late 3 het"), std::string::npos);
-            const std::vector<Tervalion::ContigIndexEntry> index = ahead.Index();
-            const Tervalion::AceFileReader reader = ahead.Reader();
-            ContigPrefetch prefetch(ahead.run, reader, index);
-            EXPECT_EQ(ahead.run.prefetch, &prefetch);
-            EXPECT_EQ(Run(ahead, &prefetch), expected) << "streaming " << streaming << ", verbosity " << verbosity;
+            EXPECT_EQ(Run(ahead, true), expected) << "streaming " << streaming << ", verbosity " << verbosity;
         }
     }
     EXPECT_EQ(ahead.run.prefetch, nullptr);
@@ -187,12 +208,9 @@ TEST_F(ContigPrefetchTest, ReadsAskedForInAnotherOrderOrNotAtAllLoadAsUsual)
         }
         return reads;
     };
-    const std::string expected = Run(plain, nullptr, order);
+    const std::string expected = Run(plain, false, order);
     contigNumber = 0;
-    const std::vector<Tervalion::ContigIndexEntry> index = ahead.Index();
-    const Tervalion::AceFileReader reader = ahead.Reader();
-    ContigPrefetch prefetch(ahead.run, reader, index);
-    EXPECT_EQ(Run(ahead, &prefetch, order), expected);
+    EXPECT_EQ(Run(ahead, true, order), expected);
 }
 
 TEST_F(ContigPrefetchTest, ALoadErrorIsThrownAtItsReadWithItsMessage)
@@ -201,13 +219,9 @@ TEST_F(ContigPrefetchTest, ALoadErrorIsThrownAtItsReadWithItsMessage)
     TestSupport::WriteFile(dir / "phd_dir/missing.phd.1", "BEGIN_SEQUENCE missing\n");
     const std::string invalid = "ERROR: invalid PHD file " + dir.Path() + "/phd_dir/missing.phd.1";
     for (ProjectRun* run : {&plain, &ahead}) {
-        const std::vector<Tervalion::ContigIndexEntry> index = run->Index();
-        const Tervalion::AceFileReader reader = run->Reader();
-        std::unique_ptr<ContigPrefetch> prefetch;
-        if (run == &ahead)
-            prefetch = std::make_unique<ContigPrefetch>(run->run, reader, index);
+        Session session(*run, run == &ahead);
         ConfigTesting::CaptureErr err;
-        std::unique_ptr<Contig> contig = prefetch ? prefetch->NextContig() : reader.ReadContig(index[0]);
+        std::unique_ptr<Contig> contig = session.NextContig();
         const std::vector<Sequence*> order = ByStart(*contig);
         run->run.LoadReadData(contig.get(), order[0]);
         EXPECT_TRUE(order[0]->phdLoaded);
@@ -245,13 +259,9 @@ TEST_F(ContigPrefetchTest, AceErrorsOfALaterReadAreThoseOfALoadOfItsOwn)
         std::string outcomes[2];
         for (ProjectRun* run : {&plain, &ahead}) {
             run->SetFolder(dir.Path(), "error.ace");
-            const std::vector<Tervalion::ContigIndexEntry> index = run->Index();
-            const Tervalion::AceFileReader reader = run->Reader();
-            std::unique_ptr<ContigPrefetch> prefetch;
-            if (run == &ahead)
-                prefetch = std::make_unique<ContigPrefetch>(run->run, reader, index);
+            Session session(*run, run == &ahead);
             ConfigTesting::CaptureErr err;
-            std::unique_ptr<Contig> contig = prefetch ? prefetch->NextContig() : reader.ReadContig(index[0]);
+            std::unique_ptr<Contig> contig = session.NextContig();
             std::string thrown = "nothing";
             try {
                 for (Sequence* read : ByStart(*contig))
@@ -277,11 +287,9 @@ TEST_F(ContigPrefetchTest, AReadSharingAnEarlierReadsPhdFileLoadsItAtItsTurn)
     ProjectGenerator::Write(spec, dir.Path());
     ahead.run.updateFiles = true;
 
-    const std::vector<Tervalion::ContigIndexEntry> index = ahead.Index();
-    const Tervalion::AceFileReader reader = ahead.Reader();
-    ContigPrefetch prefetch(ahead.run, reader, index);
+    Session session(ahead, true);
     ConfigTesting::CaptureErr err;
-    std::unique_ptr<Contig> contig = prefetch.NextContig();
+    std::unique_ptr<Contig> contig = session.NextContig();
     Sequence* first = ReadNamed(*contig, "first");
     Sequence* mid = ReadNamed(*contig, "mid");
     ahead.run.LoadReadData(contig.get(), first);
