@@ -17,6 +17,7 @@
 #include "IndelDetector.h"
 #include "Options.h"
 #include "ProgressMeter.h"
+#include "ReadWorkers.h"
 #include "Sequence.h"
 #include "SiteEvaluator.h"
 
@@ -39,6 +40,9 @@ namespace {
 const int kContextReach = 20;
 // Reads loaded per batch at least.
 const int kBatchSize = 50;
+// Contigs of more reads than this share the per-read steps out among helper
+// threads; for fewer, starting them would cost about what they save.
+const size_t kReadsForHelpers = 4 * kBatchSize;
 
 // One run of the streaming pipeline over a contig.
 class StreamingWalk {
@@ -66,6 +70,11 @@ private:
     // end reaches to within 20 positions of that stage's boundary.
     template <class Step>
     void Advance(size_t& cursor, bool waiting, int boundary, Step step);
+    // With helpers: the reads Advance would take, each through own (which
+    // touches nothing but the read) on the helpers and this thread, then each
+    // through after, in order, on this thread.
+    template <class After>
+    void ShareOut(size_t& cursor, bool waiting, int boundary, void (*own)(Sequence&), After after);
     void EvaluateSites();
     void Visit(int p);
     // Prefetches what the offers of the reads a few places after the i-th
@@ -103,6 +112,10 @@ private:
     // With -indel, for this run only: scans each read before its peaks are
     // normalised and analyses the loci after the walk.
     std::unique_ptr<IndelDetector> indels;
+    // Helpers for the per-read steps of a large contig without -indel (whose
+    // per-read scan takes the reads one by one, in order); null otherwise.
+    std::unique_ptr<ReadWorkers> workers;
+    std::vector<Sequence*> ready;       // the reads of one shared-out step
 };
 
 StreamingWalk::StreamingWalk(Contig& contig, const Options& options)
@@ -129,6 +142,10 @@ void StreamingWalk::Run()
         // Before any read is loaded, so the repeats come from the consensus as read.
         indels = std::make_unique<IndelDetector>(options.showIndelData, options.minRepeatCopies);
         indels->PrepareSearch(contig);
+    }
+    if (!indelSearch && order.size() > kReadsForHelpers) {
+        if (int helpers = ReadWorkers::HelpersAvailable(); helpers > 0)
+            workers = std::make_unique<ReadWorkers>(helpers);
     }
     // The microsatellites of the consensus as the ACE file gave it.
     sites.FindRepeats();
@@ -187,6 +204,17 @@ void StreamingWalk::RebuildConsensus()
 
 void StreamingWalk::NormalizeReads()
 {
+    if (workers) {
+        // Each read normalised on its own; then their strand sums in order.
+        ShareOut(
+            normalCursor, loadCursor < order.size(), consensusBoundary,
+            [](Sequence& read) { read.NormalizeOwnPeaks(); },
+            [this](Sequence& read) {
+                read.AddToStrandSums();
+                meter.Step("processing");
+            });
+        return;
+    }
     Advance(normalCursor, loadCursor < order.size(), consensusBoundary, [this](Sequence& read) {
         // Now that the read is prepared and the consensus over it rebuilt,
         // and before its peaks are normalised.
@@ -208,10 +236,27 @@ void StreamingWalk::ComputeMeans()
 
 void StreamingWalk::EstimateResiduals()
 {
+    if (workers) {
+        ShareOut(
+            residualCursor, normalCursor < order.size(), meansBoundary,
+            [](Sequence& read) { read.EstimateResidualVariance(); },
+            [this](Sequence&) { meter.Step("processing"); });
+        return;
+    }
     Advance(residualCursor, normalCursor < order.size(), meansBoundary, [this](Sequence& read) {
         read.EstimateResidualVariance();
         meter.Step("processing");
     });
+}
+
+template <class After>
+void StreamingWalk::ShareOut(size_t& cursor, bool waiting, int boundary, void (*own)(Sequence&), After after)
+{
+    ready.clear();
+    Advance(cursor, waiting, boundary, [this](Sequence& read) { ready.push_back(&read); });
+    workers->ForEach(ready, own);
+    for (Sequence* read : ready)
+        after(*read);
 }
 
 template <class Step>

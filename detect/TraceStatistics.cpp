@@ -132,15 +132,19 @@ void Sequence::NormalizePeaks()
 {
     if (!usable)
         return;
+    NormalizeOwnPeaks();
+    AddToStrandSums();
+}
+
+void Sequence::NormalizeOwnPeaks()
+{
+    if (!usable)
+        return;
     const int n = length;
     const int strand = complemented ? 1 : 0;
     strandSums[0] = &contig->strandStats[2 * strand];
     strandSums[1] = &contig->strandStats[2 * strand + 1];
-    double* const primarySums = strandSums[0]->data();
-    double* const secondarySums = strandSums[1]->data();
-    double* const primaryCounts = contig->strandStats[4 + 2 * strand].data();
-    double* const secondaryCounts = contig->strandStats[5 + 2 * strand].data();
-    TextSequence& consensus = contig->consensus;
+    const TextSequence& consensus = contig->consensus;
     // The loops take the arrays through views (OffsetView) under their own names.
     const OffsetView<char> base = this->base.View();
     const OffsetView<char> secondBase = this->secondBase.View();
@@ -198,9 +202,11 @@ void Sequence::NormalizePeaks()
     //    takes over as primary (the read's call becomes the secondary);
     //    otherwise the base loses its secondary.
     for (int pos = firstAligned; pos < endAligned; ++pos) {
-        if (!HasUsableBaseAt(pos) || !consensus.HasCalledBaseAt(pos))
+        if (!HasUsableBaseAt(pos))
             continue;
-        const char letter = consensus.bases[consensus.current];
+        const char letter = consensus.CalledBaseAt(pos);
+        if (letter == 'N')
+            continue;
         const int k = currentIndex;
         if (letter == base[k])
             continue;
@@ -285,6 +291,24 @@ void Sequence::NormalizePeaks()
             logSecond[k] = static_cast<float>(static_cast<double>(logSecond[k]) - mean);
         }
     }
+
+}
+
+void Sequence::AddToStrandSums()
+{
+    if (!usable)
+        return;
+    const int strand = complemented ? 1 : 0;
+    double* const primarySums = contig->strandStats[2 * strand].data();
+    double* const secondarySums = contig->strandStats[2 * strand + 1].data();
+    double* const primaryCounts = contig->strandStats[4 + 2 * strand].data();
+    double* const secondaryCounts = contig->strandStats[5 + 2 * strand].data();
+    TextSequence& consensus = contig->consensus;
+    const OffsetView<const char> base = this->base.View();
+    const OffsetView<const int> flags = this->flags.View();
+    const OffsetView<const int> secondAmp = this->secondAmp.View();
+    const OffsetView<const float> logBase = this->logBase.View();
+    const OffsetView<const float> logSecond = this->logSecond.View();
 
     // 8. Clean bases that agree with the consensus feed the strand sums.
     for (int pos = firstAligned; pos < endAligned; ++pos) {

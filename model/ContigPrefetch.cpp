@@ -1,10 +1,9 @@
 #include "ContigPrefetch.h"
 
 #include <malloc.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -15,6 +14,7 @@
 #include "Options.h"
 #include "ReadLoader.h"
 #include "Sequence.h"
+#include "WorkerThread.h"
 
 namespace Tervalion {
 
@@ -30,6 +30,23 @@ const int kTrimThreshold = 64 << 20;
 
 std::once_flag trimThresholdSet;
 
+// A read keeps part of its arrays once the analysis lets it go (bases, calls,
+// peaks), so the thread's heap grows by some 16 KiB a read. The C library
+// grows the heap of a thread other than the main one by just what each
+// allocation lacks, a system call for each 4 KiB page (21,000 of them for
+// 5,000 reads). A block of this size asked for and given back before each
+// load makes the heap grow by that much in one call where it has to grow,
+// and costs nearly nothing where it need not. Blocks of 128 KiB and more are
+// mapped apart from the heap, so it stays below that.
+const std::size_t kHeapHeadroom = 120 << 10;
+
+void KeepHeapHeadroom()
+{
+    // Volatile, so that the optimiser keeps the pair.
+    void* volatile block = std::malloc(kHeapHeadroom);
+    std::free(block);
+}
+
 }  // namespace
 
 ContigPrefetch::ContigPrefetch(AnalysisRun& run, const AceFileReader& ace, const std::vector<ContigIndexEntry>& index)
@@ -39,23 +56,7 @@ ContigPrefetch::ContigPrefetch(AnalysisRun& run, const AceFileReader& ace, const
     std::call_once(trimThresholdSet, [] { mallopt(M_TRIM_THRESHOLD, kTrimThreshold); });
     line.SetCapacity(AnalysisRun::scratchSize);
     token.SetCapacity(AnalysisRun::scratchSize);
-    // SIGINT and SIGTERM go to the analysis' thread only: their handler
-    // removes the temporary files and ends the process, and meanwhile no
-    // other thread of the program may begin a new one. The new thread
-    // inherits the mask.
-    sigset_t termination;
-    sigset_t previous;
-    sigemptyset(&termination);
-    sigaddset(&termination, SIGINT);
-    sigaddset(&termination, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &termination, &previous);
-    try {
-        thread = std::thread(&ContigPrefetch::Work, this);
-    } catch (...) {
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        throw;
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    thread = StartWorkerThread(&ContigPrefetch::Work, this);
     run.prefetch = this;
 }
 
@@ -158,6 +159,7 @@ bool ContigPrefetch::Load(ContigJob& job, std::size_t k)
     try {
         std::unique_ptr<Sequence>& slot = slots[g % kAhead];
         slot.reset();
+        KeepHeapHeadroom();
         // The contig pass gives every read the reader's options.
         slot = std::make_unique<Sequence>(ace.options);
         Sequence& loaded = *slot;
@@ -182,11 +184,14 @@ bool ContigPrefetch::Load(ContigJob& job, std::size_t k)
     } catch (...) {
         read.error = std::current_exception();
     }
+    bool wanted = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         readsLoaded = g + 1;
+        wanted = readsLoaded > readWanted;
     }
-    changed.notify_all();
+    if (wanted)
+        changed.notify_all();
     // A load that failed ends the analysis: nothing after it is wanted.
     return !read.error;
 }
@@ -242,7 +247,13 @@ bool ContigPrefetch::Deliver(Contig& contig, Sequence& read)
             readsTaken = std::max(readsTaken, g);
             changed.notify_all();
         }
-        changed.wait(lock, [this, g] { return readsLoaded > g || ended; });
+        if (readsLoaded <= g) {
+            // Waking costs the thread a system call, so the analysis waits
+            // for a few reads at once where it has caught up with the thread.
+            readWanted = std::min(g + kWakeBatch, job.firstRead + job.reads.size() - 1);
+            changed.wait(lock, [this] { return readsLoaded > readWanted || ended; });
+            readWanted = kNoReadWanted;
+        }
         // The thread stopped short of this read (after an error): it loads as usual.
         if (readsLoaded <= g)
             return false;

@@ -55,6 +55,10 @@ public:
     // load (with fewer, the analysis waited for about a third of the reads
     // of a project of 96-read contigs).
     static constexpr std::size_t kAhead = 128;
+    // Where the analysis has to wait for a read, it waits for this many
+    // more (or the contig's last read) at once.
+    static constexpr std::size_t kWakeBatch = 16;
+    static constexpr std::size_t kNoReadWanted = static_cast<std::size_t>(-1);
 
     // Starts the thread on the contigs of index, read by ace, and makes
     // itself the run's prefetch. ace and index must outlive it.
@@ -136,6 +140,9 @@ private:
     std::size_t contigsTaken = 0;       // contigs handed over (also read unguarded by the analysis, which sets it)
     std::size_t readsLoaded = 0;        // loads done (or passed over)
     std::size_t readsTaken = 0;         // loads handed over or no longer wanted
+    // The last load the analysis waits for, or kNoReadWanted: the thread
+    // wakes it only once that one is done.
+    std::size_t readWanted = kNoReadWanted;
     bool stop = false;
     bool ended = false;                 // the thread will pass or load nothing more
     std::thread thread;                 // last: starts once the rest is set

@@ -206,8 +206,18 @@ public:
     void PrepareForContig(Contig* contig, int minQuality, int window);
     // Peak choice, consensus check, neighbour test, log amplitudes and
     // normalisation; adds the clean amplitudes to the contig's strand sums.
+    // The two halves as NormalizeOwnPeaks, then AddToStrandSums.
     void NormalizePeaks();
-    // Subtracts the strand means and estimates the local residual mean squares.
+    // All but the strand sums: reads the contig's consensus (changing no
+    // lookup cache of it) and writes nothing but the read, so reads may take
+    // it at the same time.
+    void NormalizeOwnPeaks();
+    // Adds the clean bases that agree with the consensus to the contig's
+    // strand sums. The sums are built in read order: reads take it one by one.
+    void AddToStrandSums();
+    // Subtracts the strand means and estimates the local residual mean
+    // squares. Reads the contig's strand means and writes nothing but the
+    // read, so reads may take it at the same time.
     void EstimateResidualVariance();
     // means[k] = mean of values over the nearest count positions on each side
     // of k whose letter is letter (the plain mean of all when too few).

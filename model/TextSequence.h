@@ -47,6 +47,9 @@ public:
     // As IsBaseAt, but true only for a base other than 'N'. After either has
     // returned true, bases[current] is the base at that position.
     bool HasCalledBaseAt(int aligned);
+    // The base there when HasCalledBaseAt would be true, else 'N'; current
+    // stays as it was, so threads may look up at the same time.
+    char CalledBaseAt(int aligned) const;
     // current as an unpadded position (after a lookup that returned true).
     int GetCurrentPosition() const;
     // The unpadded position of the base there; a pad gives the base before it
@@ -120,6 +123,14 @@ inline bool TextSequence::IsBaseAt(int aligned)
 inline bool TextSequence::HasCalledBaseAt(int aligned)
 {
     return IsBaseAt(aligned) && bases[current] != 'N';
+}
+
+inline char TextSequence::CalledBaseAt(int aligned) const
+{
+    int i = IndexOf(aligned);
+    if (i < 0 || map[i] <= 0)
+        return 'N';
+    return bases[map[i]];
 }
 
 }  // namespace Tervalion

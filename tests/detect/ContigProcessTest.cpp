@@ -2,8 +2,10 @@
 // generated projects with planted variants: both pipelines, the PHD files,
 // the -snp, -ms, -ref and -refcomp modes, column tags and the messages.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -11,6 +13,7 @@
 
 #include "PlantedProjects.h"
 #include "ProcessTesting.h"
+#include "ReadWorkers.h"
 #include "Vector.h"
 
 using ProcessTesting::AnalysedProject;
@@ -204,6 +207,78 @@ TEST(ContigProcessTest, ManyReadsGiveTheSameSitesInBothPipelines)
          at = streaming.err.find("Building consensus for sites ", at + 1))
         ++cycles;
     EXPECT_GT(cycles, 1u);
+}
+
+// A contig of more reads than the streaming pipeline analyses alone, on as
+// many processors as the test may use and on one: the per-read steps that
+// helper threads share out change nothing of the results, down to the order
+// of the strand sums.
+TEST(ContigProcessTest, LargeContigGivesTheSameResultsOnOneProcessorAsOnSeveral)
+{
+    if (Tervalion::ReadWorkers::HelpersAvailable() == 0)
+        GTEST_SKIP() << "needs at least three processors to share the steps out";
+    ProjectGenerator generator(23);
+    const TraceModel model = ProjectGenerator::ConverterTraces();
+    ProjectSpec project;
+    // 220 reads; S52 covers columns 2725 to 3324, S85 columns 4360 to 4959.
+    project.contigs.push_back(generator.SampleContig("Contig1", 6000, 110, 600, model));
+    ContigSpec& contig = project.contigs.front();
+    const char hetAlt = OtherThan(contig.consensus[2999], 'G');
+    const char homAlt = OtherThan(contig.consensus[4499], 'T');
+    for (const char* name : {"S52.f", "S52.r"})
+        ProjectGenerator::PlantHeterozygote(ReadNamed(contig, name), 3000, hetAlt, model);
+    for (const char* name : {"S85.f", "S85.r"})
+        generator.PlantHomozygote(ReadNamed(contig, name), 4500, homAlt);
+    ASSERT_GT(contig.reads.size(), 200u);
+
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    AnalysedProject several(project, kSamples + std::string("-v 3"));
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    std::unique_ptr<AnalysedProject> single;
+    try {
+        single = std::make_unique<AnalysedProject>(project, kSamples + std::string("-v 3"));
+    } catch (...) {
+        sched_setaffinity(0, sizeof all, &all);
+        throw;
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+
+    ASSERT_FALSE(Sites(*several.contig).empty());
+    EXPECT_EQ(Sites(*several.contig), Sites(*single->contig));
+    for (const auto& entry : several.contig->snpSites)
+        EXPECT_EQ(Calls(*several.contig, entry.second),
+                  Calls(*single->contig, SiteAt(*single->contig, entry.second.unpaddedPosition)));
+    EXPECT_EQ(CoverageRuns(*several.contig), CoverageRuns(*single->contig));
+    auto qualities = [](const Tervalion::Contig& analysed) {
+        std::vector<std::vector<int>> values;
+        for (const Tervalion::SampleQuality& q : analysed.sampleQuality)
+            values.push_back({q.readIndex, q.clipStart, q.clipEnd, q.meanQuality});
+        return values;
+    };
+    EXPECT_EQ(qualities(*several.contig), qualities(*single->contig));
+    for (size_t i = 0; i < several.contig->strandStats.size(); ++i)
+        EXPECT_EQ(several.contig->strandStats[i], single->contig->strandStats[i]) << "strand statistics " << i;
+    for (const ReadSpec& read : contig.reads) {
+        const std::string phd = "phd_dir/" + read.PhdFileName();
+        EXPECT_EQ(OwnTags(several.File(phd)), OwnTags(single->File(phd))) << read.name;
+    }
+    // The messages, with the same folder name for both projects.
+    auto messages = [](const AnalysedProject& analysed) {
+        std::string text = analysed.err;
+        for (size_t at = text.find(analysed.folder); at != std::string::npos; at = text.find(analysed.folder, at))
+            text.replace(at, analysed.folder.size(), "PROJECT");
+        return text;
+    };
+    EXPECT_EQ(messages(several), messages(*single));
 }
 
 TEST(ContigProcessTest, StreamingRewritesThePhdFilesAndInMemoryLeavesThem)

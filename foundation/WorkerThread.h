@@ -1,0 +1,39 @@
+// Starting a thread of the program's own beside its main one.
+//
+// SIGINT and SIGTERM go to the main thread only: their handler removes the
+// temporary files and ends the process, and meanwhile no other thread of the
+// program may begin a new one. A thread inherits the signal mask of the one
+// that starts it, so the two are blocked while it starts.
+#pragma once
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <thread>
+#include <utility>
+
+namespace Tervalion {
+
+// A new thread running f(args...) with SIGINT and SIGTERM blocked; the
+// caller's mask is as it was afterwards. Throws what std::thread throws.
+template <class F, class... Args>
+std::thread StartWorkerThread(F&& f, Args&&... args)
+{
+    sigset_t termination;
+    sigset_t previous;
+    sigemptyset(&termination);
+    sigaddset(&termination, SIGINT);
+    sigaddset(&termination, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &termination, &previous);
+    std::thread thread;
+    try {
+        thread = std::thread(std::forward<F>(f), std::forward<Args>(args)...);
+    } catch (...) {
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        throw;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return thread;
+}
+
+}  // namespace Tervalion
