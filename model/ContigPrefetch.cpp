@@ -56,6 +56,7 @@ ContigPrefetch::ContigPrefetch(AnalysisRun& run, const AceFileReader& ace, const
     std::call_once(trimThresholdSet, [] { mallopt(M_TRIM_THRESHOLD, kTrimThreshold); });
     line.SetCapacity(AnalysisRun::scratchSize);
     token.SetCapacity(AnalysisRun::scratchSize);
+    spares.reserve(kSpareReads);
     thread = StartWorkerThread(&ContigPrefetch::Work, this);
     run.prefetch = this;
 }
@@ -163,6 +164,7 @@ bool ContigPrefetch::Load(ContigJob& job, std::size_t k)
         // The contig pass gives every read the reader's options.
         slot = std::make_unique<Sequence>(ace.options);
         Sequence& loaded = *slot;
+        TakeSpare(loaded);
         loaded.name = read.name;
         loaded.alignedStart = read.alignedStart;
         loaded.complemented = read.complemented;
@@ -196,7 +198,40 @@ bool ContigPrefetch::Load(ContigJob& job, std::size_t k)
     return !read.error;
 }
 
+void ContigPrefetch::TakeSpare(Sequence& loaded)
+{
+    SpareArrays spare;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (spares.empty())
+            return;
+        spare = std::move(spares.back());
+        spares.pop_back();
+    }
+    const std::array<OffsetArray<int>*, 7> ints = loaded.ReleasedIntArrays();
+    const std::array<OffsetArray<float>*, 7> floats = loaded.ReleasedFloatArrays();
+    for (std::size_t i = 0; i < ints.size(); ++i)
+        ints[i]->data.swap(spare.ints[i]);
+    for (std::size_t i = 0; i < floats.size(); ++i)
+        floats[i]->data.swap(spare.floats[i]);
+}
+
 // ---- The analysis' side ----
+
+void ContigPrefetch::Recycle(Sequence& read)
+{
+    // Declared before the lock: storage not kept is freed after it.
+    SpareArrays spare;
+    const std::array<OffsetArray<int>*, 7> ints = read.ReleasedIntArrays();
+    const std::array<OffsetArray<float>*, 7> floats = read.ReleasedFloatArrays();
+    for (std::size_t i = 0; i < ints.size(); ++i)
+        spare.ints[i].swap(ints[i]->data);
+    for (std::size_t i = 0; i < floats.size(); ++i)
+        spare.floats[i].swap(floats[i]->data);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (spares.size() < kSpareReads)
+        spares.push_back(std::move(spare));
+}
 
 std::unique_ptr<Contig> ContigPrefetch::NextContig()
 {

@@ -23,6 +23,7 @@
 // and everything after an error, is read as usual.
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -76,6 +77,13 @@ public:
     // load over and returns true (unless the load's error is thrown).
     // Otherwise returns false and changes nothing.
     bool Deliver(Contig& contig, Sequence& read);
+    // Keeps the storage of read's released arrays (Sequence::ReleasedIntArrays
+    // and ReleasedFloatArrays) for a later load, up to kSpareReads reads'
+    // worth; those arrays of read are left empty. Loading into storage the
+    // analysis gave back spares the thread an allocation per array, and the
+    // analysis freeing into the thread's heap, which both would lock.
+    void Recycle(Sequence& read);
+    static constexpr std::size_t kSpareReads = 64;
 
 private:
     // One read's load. What the loader reads of the real read is copied by the
@@ -108,8 +116,16 @@ private:
         std::size_t next = 0;           // the next read job to hand over (the analysis')
     };
 
+    // The storage of one read's released arrays.
+    struct SpareArrays {
+        std::array<std::vector<int>, 7> ints;
+        std::array<std::vector<float>, 7> floats;
+    };
+
     void Work();
     void PassContig(std::size_t c);
+    // Moves kept storage, where there is some, into loaded's released arrays.
+    void TakeSpare(Sequence& loaded);
     // Loads read job k of contig c into its slot; false after an error or
     // when stopped.
     bool Load(ContigJob& job, std::size_t k);
@@ -143,6 +159,7 @@ private:
     // The last load the analysis waits for, or kNoReadWanted: the thread
     // wakes it only once that one is done.
     std::size_t readWanted = kNoReadWanted;
+    std::vector<SpareArrays> spares;    // what Recycle keeps (room for kSpareReads)
     bool stop = false;
     bool ended = false;                 // the thread will pass or load nothing more
     std::thread thread;                 // last: starts once the rest is set

@@ -12,6 +12,7 @@
 
 #include "AnalysisRun.h"
 #include "Contig.h"
+#include "ContigPrefetch.h"
 #include "Options.h"
 #include "ProgressMeter.h"
 #include "ReplacementFile.h"
@@ -352,10 +353,11 @@ void Sequence::ReleaseBaseData()
         callType.Reset(0, 1);
         callScore.Reset(0, 1);
     }
-    for (OffsetArray<int>* array : {&ampA, &ampC, &ampG, &ampT, &baseAmp, &secondAmp, &flags})
+    if (run != nullptr && run->prefetch != nullptr)
+        run->prefetch->Recycle(*this);
+    for (OffsetArray<int>* array : ReleasedIntArrays())
         array->Reset(0, 1);
-    for (OffsetArray<float>* array : {&logBase, &logBaseCopy, &logSecond, &logSecondCopy,
-                                      &residualBase, &residualSecond, &ampRatio})
+    for (OffsetArray<float>* array : ReleasedFloatArrays())
         array->Reset(0, 1);
     phdBase.reset();
     phdQuality.reset();

@@ -15,6 +15,8 @@
 // at the end of this header.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <ios>
 #include <map>
 #include <memory>
@@ -68,6 +70,12 @@ public:
     void Reset(int lowerBound, int n)
     {
         std::vector<T>(n > 0 ? n : 0).swap(data);
+        this->lowerBound = lowerBound;
+    }
+    // The same, but in the storage the array holds where it is large enough.
+    void Refill(int lowerBound, int n)
+    {
+        data.assign(static_cast<std::size_t>(n > 0 ? n : 0), T());
         this->lowerBound = lowerBound;
     }
     T& operator[](int i) { return data[i - lowerBound]; }
@@ -253,8 +261,13 @@ public:
     // run->UpdatePhdFile(*contig, *this).
     void UpdatePhdFile();
     // Writes the PHD tags when due, then reduces or frees the per-base data
-    // that no later step needs (base, secondBase, quality, phdPeak and the map stay).
+    // that no later step needs (base, secondBase, quality, phdPeak and the map
+    // stay). While the run reads ahead, the storage of the released arrays
+    // goes to the read-ahead for later loads (ContigPrefetch::Recycle).
     void ReleaseBaseData();
+    // The per-base arrays that ReleaseBaseData always releases.
+    std::array<OffsetArray<int>*, 7> ReleasedIntArrays();
+    std::array<OffsetArray<float>*, 7> ReleasedFloatArrays();
 
     // ---- The record ----
     const Options* options;             // the run's settings; not owned

@@ -94,21 +94,12 @@ void Sequence::AllocateBaseArrays()
 {
     const int n = length;
     secondBase.Reset(1, n);
-    ampA.Reset(1, n);
-    ampC.Reset(1, n);
-    ampG.Reset(1, n);
-    ampT.Reset(1, n);
-    baseAmp.Reset(1, n);
-    secondAmp.Reset(1, n);
-    logBase.Reset(1, n);
-    logBaseCopy.Reset(1, n);
-    logSecond.Reset(1, n);
-    logSecondCopy.Reset(1, n);
-    residualBase.Reset(1, n);
-    residualSecond.Reset(1, n);
+    // The released arrays may hold the storage of a read let go earlier.
+    for (OffsetArray<int>* array : ReleasedIntArrays())
+        array->Refill(1, n);
+    for (OffsetArray<float>* array : ReleasedFloatArrays())
+        array->Refill(1, n);
     callScore.Reset(1, n);
-    ampRatio.Reset(1, n);
-    flags.Reset(1, n);
     callType.Reset(1, n);
     // Zero-filled, so that bases no PHD line reaches have defined values;
     // the two framing peaks bound the first and the last base.
@@ -120,6 +111,16 @@ void Sequence::AllocateBaseArrays()
     rawSecondBase.reset(new char[size]());
     phdPeak[0] = 0;
     phdPeak[n + 1] = INT_MAX;
+}
+
+std::array<OffsetArray<int>*, 7> Sequence::ReleasedIntArrays()
+{
+    return {&ampA, &ampC, &ampG, &ampT, &baseAmp, &secondAmp, &flags};
+}
+
+std::array<OffsetArray<float>*, 7> Sequence::ReleasedFloatArrays()
+{
+    return {&logBase, &logBaseCopy, &logSecond, &logSecondCopy, &residualBase, &residualSecond, &ampRatio};
 }
 
 void Sequence::SetPhdBase(int index, const PhdBase& phd)

@@ -154,8 +154,10 @@ protected:
 
     // What loading the reads of each contig in the given order gives, with
     // the messages of the contig passes and loads, read ahead or not.
+    // With release, each read is let go after it is loaded, as the streaming
+    // pipeline lets it go, with its released arrays scribbled over first.
     std::string Run(ProjectRun& project, bool readAhead,
-                    const std::function<std::vector<Sequence*>(Contig&)>& order = ByStart)
+                    const std::function<std::vector<Sequence*>(Contig&)>& order = ByStart, bool release = false)
     {
         Session session(project, readAhead);
         EXPECT_EQ(project.run.prefetch, session.Prefetch());
@@ -166,6 +168,13 @@ protected:
             for (Sequence* read : order(*contig)) {
                 project.run.LoadReadData(contig.get(), read);
                 text << Loaded(*read);
+                if (release && read->phdPeak != nullptr) {
+                    for (Tervalion::OffsetArray<int>* array : read->ReleasedIntArrays())
+                        std::fill(array->data.begin(), array->data.end(), 4321);
+                    for (Tervalion::OffsetArray<float>* array : read->ReleasedFloatArrays())
+                        std::fill(array->data.begin(), array->data.end(), 0.25f);
+                    read->ReleaseBaseData();
+                }
             }
             text << Tags(*contig);
         }
@@ -193,6 +202,18 @@ TEST_F(ContigPrefetchTest, HandsOverWhatTheAnalysisWouldHaveRead)
         }
     }
     EXPECT_EQ(ahead.run.prefetch, nullptr);
+}
+
+// The reads let go give their arrays' storage back to the read-ahead, and
+// the next loads fill it: with reads of other lengths, and with the values
+// of the reads before in it, what they are handed is as from fresh storage.
+TEST_F(ContigPrefetchTest, LoadsIntoTheStorageOfReadsLetGoAreAsFresh)
+{
+    for (ProjectRun* run : {&plain, &ahead})
+        run->options.updateFiles = run->run.updateFiles = false;
+    const std::string expected = Run(plain, false, ByStart, true);
+    EXPECT_EQ(Run(ahead, true, ByStart, true), expected);
+    EXPECT_EQ(Run(ahead, true), expected);
 }
 
 TEST_F(ContigPrefetchTest, ReadsAskedForInAnotherOrderOrNotAtAllLoadAsUsual)
