@@ -20,6 +20,8 @@ int ReadWorkers::HelpersAvailable()
 
 ReadWorkers::ReadWorkers(int helpers)
 {
+    // Room first: a started thread must not be dropped by a failing push_back.
+    threads.reserve(static_cast<std::size_t>(std::max(helpers, 0)));
     try {
         for (int i = 0; i < helpers; ++i)
             threads.push_back(StartWorkerThread(&ReadWorkers::Work, this));

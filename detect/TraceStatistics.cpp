@@ -291,7 +291,6 @@ void Sequence::NormalizeOwnPeaks()
             logSecond[k] = static_cast<float>(static_cast<double>(logSecond[k]) - mean);
         }
     }
-
 }
 
 void Sequence::AddToStrandSums()

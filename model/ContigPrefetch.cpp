@@ -208,8 +208,13 @@ void ContigPrefetch::TakeSpare(Sequence& loaded)
         spare = std::move(spares.back());
         spares.pop_back();
     }
-    const std::array<OffsetArray<int>*, 7> ints = loaded.ReleasedIntArrays();
-    const std::array<OffsetArray<float>*, 7> floats = loaded.ReleasedFloatArrays();
+    Exchange(spare, loaded);
+}
+
+void ContigPrefetch::Exchange(SpareArrays& spare, Sequence& read)
+{
+    const std::array<OffsetArray<int>*, 7> ints = read.ReleasedIntArrays();
+    const std::array<OffsetArray<float>*, 7> floats = read.ReleasedFloatArrays();
     for (std::size_t i = 0; i < ints.size(); ++i)
         ints[i]->data.swap(spare.ints[i]);
     for (std::size_t i = 0; i < floats.size(); ++i)
@@ -222,12 +227,7 @@ void ContigPrefetch::Recycle(Sequence& read)
 {
     // Declared before the lock: storage not kept is freed after it.
     SpareArrays spare;
-    const std::array<OffsetArray<int>*, 7> ints = read.ReleasedIntArrays();
-    const std::array<OffsetArray<float>*, 7> floats = read.ReleasedFloatArrays();
-    for (std::size_t i = 0; i < ints.size(); ++i)
-        spare.ints[i].swap(ints[i]->data);
-    for (std::size_t i = 0; i < floats.size(); ++i)
-        spare.floats[i].swap(floats[i]->data);
+    Exchange(spare, read);
     std::lock_guard<std::mutex> lock(mutex);
     if (spares.size() < kSpareReads)
         spares.push_back(std::move(spare));

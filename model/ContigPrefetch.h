@@ -126,6 +126,8 @@ private:
     void PassContig(std::size_t c);
     // Moves kept storage, where there is some, into loaded's released arrays.
     void TakeSpare(Sequence& loaded);
+    // Swaps the storage of spare with that of read's released arrays.
+    static void Exchange(SpareArrays& spare, Sequence& read);
     // Loads read job k of contig c into its slot; false after an error or
     // when stopped.
     bool Load(ContigJob& job, std::size_t k);
