@@ -8,12 +8,7 @@ namespace Tervalion {
 
 int PrintedScore(const SnpSite& site, const AnalysisRun& run)
 {
-    // Widened before the product, so that a stored 0.7f (0.69999998...)
-    // prints 69, as it always has.
-    double percent = static_cast<double>(site.score) * 100.0;
-    if (percent > 99.9)
-        percent = 99.9;
-    return run.GetRankOfScore(static_cast<int>(percent), false);
+    return run.GetRankOfScore(site.ScorePercent(), false);
 }
 
 ContigView::ContigView(Contig& contig, const Options& options)

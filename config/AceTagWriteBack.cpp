@@ -6,7 +6,6 @@
 // The new text goes to a fresh temporary file beside the ACE file and takes
 // its place by one rename once it is complete, so the ACE file is never lost
 // or left half written.
-#include <cmath>
 #include <iostream>
 #include <string>
 
@@ -42,18 +41,6 @@ bool IsOwnHeader(const String& header, bool byThirdWord)
     return std::string(word.data) == "TERVALION";
 }
 
-// The comment number of a SNP tag: 100 times the score, held below 100 and
-// cut to a whole number, so a score of 1.0 gives 99.
-int ScoreNumber(float score)
-{
-    double value = 100.0 * static_cast<double>(score);
-    if (std::isnan(value))
-        value = 0.0;
-    if (value > 99.9)
-        value = 99.9;
-    return static_cast<int>(value);
-}
-
 }  // namespace
 
 void AnalysisRun::WriteAceTag(int start, int end)
@@ -75,6 +62,11 @@ void AnalysisRun::WriteAceTag(int start, int end)
 
 void AnalysisRun::CopyAceWithoutOwnBlocks(OwnBlockRule rule, std::vector<String>* phdNames)
 {
+    const String path(aceFile);
+    if (!BeginRewrite(reader, writer, path, "ACE")) {
+        std::cerr << "ERROR: can not open the ACE file " << path;
+        throw 1;
+    }
     const bool clearing = rule == OwnBlockRule::kClearing;
     String header;
     // Blank lines not written yet: the write-back leaves them out at the end.
@@ -103,8 +95,8 @@ void AnalysisRun::CopyAceWithoutOwnBlocks(OwnBlockRule rule, std::vector<String>
                 while (!closed && reader.ReadLine(line))
                     closed = IsClosingLine(line);
                 if (!closed) {
-                    CheckRead(reader, String(aceFile), "ACE");
-                    ReportUnclosed(String(aceFile), "ACE", "tag block", opening);
+                    CheckRead(reader, path, "ACE");
+                    ReportUnclosed(path, "ACE", "tag block", opening);
                     throw 1;
                 }
                 afterOwnBlock = true;
@@ -124,6 +116,8 @@ void AnalysisRun::CopyAceWithoutOwnBlocks(OwnBlockRule rule, std::vector<String>
         if (phdNames != nullptr && WordText::IsDsLine(line.data, name) && name != nullptr)
             phdNames->emplace_back(String(std::string(name, WordText::WordEnd(name))));
     }
+    CheckRead(reader, path, "ACE");
+    reader.Close();
 }
 
 void AnalysisRun::UpdateAceFile(const std::vector<ContigSummary>& summaries)
@@ -138,13 +132,7 @@ void AnalysisRun::UpdateAceFile(const std::vector<ContigSummary>& summaries)
     const bool polymorphismType = tagStyle.length > 0 && tagStyle.data[0] == 'p';
 
     RewriteScope scope(reader, writer);
-    if (!BeginRewrite(reader, writer, path, "ACE")) {
-        std::cerr << "ERROR: can not open the ACE file " << path;
-        throw 1;
-    }
     CopyAceWithoutOwnBlocks(OwnBlockRule::kWriteBack, nullptr);
-    CheckRead(reader, path, "ACE");
-    reader.Close();
 
     for (const ContigSummary& summary : summaries) {
         tagContig = summary.contigName;
@@ -153,7 +141,7 @@ void AnalysisRun::UpdateAceFile(const std::vector<ContigSummary>& summaries)
             const SnpSite& site = entry.second;
             if (!site.called)
                 continue;
-            const int score = ScoreNumber(site.score);
+            const int score = site.ScorePercent();
             if (!polymorphismType)
                 tagType.SetChar(static_cast<char>('0' + GetRankOfScore(score, true)), tagType.length - 1);
             tagComment = GetRankOfScore(score, false);

@@ -157,8 +157,11 @@ private:
     // line: the write-back's (the header holds " terValion ") and tag
     // clearing's (its third word is the program word in any case).
     enum class OwnBlockRule { kWriteBack, kClearing };
-    // Copies the ACE file open in reader to writer without the program's own
-    // CT blocks, each with the empty line right after it; other blocks keep
+    // Opens the ACE file in reader and begins its replacement in writer
+    // ("ERROR: can not open the ACE file PATH" and the integer 1 thrown when
+    // that fails; the caller's RewriteScope closes both), then copies it
+    // without the program's own CT blocks, each with the empty line right
+    // after it, and checks the reading and closes the file; other blocks keep
     // their lines, the opening line written as CT{. A block ends at its first
     // line that is } once trailing white space is cut. The write-back's copy
     // leaves out blank lines at the end; tag clearing's notes the PHD file

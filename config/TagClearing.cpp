@@ -87,13 +87,7 @@ void AnalysisRun::ClearOwnTags()
     std::vector<String> phdNames;
     {
         RewriteScope scope(reader, writer);
-        if (!BeginRewrite(reader, writer, path, "ACE")) {
-            std::cerr << "ERROR: can not open the ACE file " << path;
-            throw 1;
-        }
         CopyAceWithoutOwnBlocks(OwnBlockRule::kClearing, &phdNames);
-        CheckRead(reader, path, "ACE");
-        reader.Close();
         CommitCleared(writer, path, "ACE");
     }
 

@@ -1,6 +1,7 @@
 // Temporary files noted for tidying at SIGINT and SIGTERM.
 #include "TemporaryFiles.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,9 +34,11 @@ char* Copy(const char* text)
     return copy;
 }
 
+// The calling thread's mask: the program holds signals back while other
+// threads of its own run beside it.
 void HoldSignals(int how, const sigset_t* set, sigset_t* old)
 {
-    sigprocmask(how, set, old);
+    pthread_sigmask(how, set, old);
 }
 
 sigset_t TidySignals()

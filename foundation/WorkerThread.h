@@ -3,14 +3,13 @@
 // SIGINT and SIGTERM go to the main thread only: their handler removes the
 // temporary files and ends the process, and meanwhile no other thread of the
 // program may begin a new one. A thread inherits the signal mask of the one
-// that starts it, so the two are blocked while it starts.
+// that starts it, so the two are held back while it starts.
 #pragma once
-
-#include <pthread.h>
-#include <signal.h>
 
 #include <thread>
 #include <utility>
+
+#include "TemporaryFiles.h"
 
 namespace Tervalion {
 
@@ -19,21 +18,8 @@ namespace Tervalion {
 template <class F, class... Args>
 std::thread StartWorkerThread(F&& f, Args&&... args)
 {
-    sigset_t termination;
-    sigset_t previous;
-    sigemptyset(&termination);
-    sigaddset(&termination, SIGINT);
-    sigaddset(&termination, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &termination, &previous);
-    std::thread thread;
-    try {
-        thread = std::thread(std::forward<F>(f), std::forward<Args>(args)...);
-    } catch (...) {
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        throw;
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return thread;
+    TemporaryFiles::SignalHold hold;
+    return std::thread(std::forward<F>(f), std::forward<Args>(args)...);
 }
 
 }  // namespace Tervalion

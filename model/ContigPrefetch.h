@@ -56,10 +56,6 @@ public:
     // load (with fewer, the analysis waited for about a third of the reads
     // of a project of 96-read contigs).
     static constexpr std::size_t kAhead = 128;
-    // Where the analysis has to wait for a read, it waits for this many
-    // more (or the contig's last read) at once.
-    static constexpr std::size_t kWakeBatch = 16;
-    static constexpr std::size_t kNoReadWanted = static_cast<std::size_t>(-1);
 
     // Starts the thread on the contigs of index, read by ace, and makes
     // itself the run's prefetch. ace and index must outlive it.
@@ -83,9 +79,14 @@ public:
     // analysis gave back spares the thread an allocation per array, and the
     // analysis freeing into the thread's heap, which both would lock.
     void Recycle(Sequence& read);
-    static constexpr std::size_t kSpareReads = 64;
 
 private:
+    // Where the analysis has to wait for a read, it waits for this many
+    // more (or the contig's last read) at once.
+    static constexpr std::size_t kWakeBatch = 16;
+    static constexpr std::size_t kNoReadWanted = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kSpareReads = 64;
+
     // One read's load. What the loader reads of the real read is copied by the
     // contig pass's thread before the contig is handed over; the rest is
     // filled by the thread and read by the analysis once the load is done.

@@ -5,6 +5,7 @@
 // and copies member by member (SnpSite with its own copy of its calls).
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "ResultRecords.h"
@@ -34,6 +35,19 @@ public:
 class SnpSite : public MarkedSite {
 public:
     explicit SnpSite(int position) : MarkedSite(position) {}
+
+    // The score as the outputs give it: 100 times the score (widened before
+    // the product, so that a stored 0.7f, 0.69999998..., gives 69), held at
+    // 99.9 and cut to a whole number, so a score of 1.0 gives 99; 0 for NaN.
+    int ScorePercent() const
+    {
+        double percent = static_cast<double>(score) * 100.0;
+        if (std::isnan(percent))
+            percent = 0.0;
+        if (percent > 99.9)
+            percent = 99.9;
+        return static_cast<int>(percent);
+    }
 
     int unpaddedPosition = 0;   // unpadded position of the site in the consensus
     int refPosition = 0;        // unpadded position in the reference; 0 where it has no base there

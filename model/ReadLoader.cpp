@@ -3,14 +3,14 @@
 // second bases and channel amplitudes from its .poly file.
 //
 // The PHD and .poly files are read whole through one reader into one line
-// buffer (the run's own, or the prefetch thread's) and parsed in one
-// pass, their lines and words in place; the ACE file is opened anew at the
-// place the contig pass saved for the read (or one reader kept open on it
-// is moved there). Malformed data are carried
-// inside a load as integer codes (1 ACE, 2 PHD, 3 .poly) and leave it as the
-// integer 1 once the file and line have been named; a PHD or .poly file that
-// cannot be opened only makes the read unusable. Messages go to the load's
-// log: standard error, or the prefetched read's text until it is handed over.
+// buffer (the run's own, or the prefetch thread's) and parsed in one pass,
+// their lines and words in place; the ACE file is opened anew at the place
+// the contig pass saved for the read (or one reader kept open on it is moved
+// there). Malformed data are carried inside a load as integer codes (1 ACE,
+// 2 PHD, 3 .poly) and leave it as the integer 1 once the file and line have
+// been named; a PHD or .poly file that cannot be opened only makes the read
+// unusable. Messages go to the load's log: standard error, or the prefetched
+// read's text until it is handed over.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -23,12 +23,12 @@
 #include "AceFileReader.h"
 #include "AnalysisRun.h"
 #include "Contig.h"
+#include "ContigPrefetch.h"
 #include "Directory.h"
 #include "FileLines.h"
 #include "PhdBase.h"
 #include "PolyRecord.h"
 #include "ReadLoader.h"
-#include "ContigPrefetch.h"
 #include "Sequence.h"
 #include "WordText.h"
 

@@ -186,22 +186,16 @@ void Sequence::TakeReadData(Sequence& loaded)
     swap(rawSecondBase, loaded.rawSecondBase);
     base.Swap(loaded.base);
     secondBase.Swap(loaded.secondBase);
-    ampA.Swap(loaded.ampA);
-    ampC.Swap(loaded.ampC);
-    ampG.Swap(loaded.ampG);
-    ampT.Swap(loaded.ampT);
-    baseAmp.Swap(loaded.baseAmp);
-    secondAmp.Swap(loaded.secondAmp);
-    logBase.Swap(loaded.logBase);
-    logBaseCopy.Swap(loaded.logBaseCopy);
-    logSecond.Swap(loaded.logSecond);
-    logSecondCopy.Swap(loaded.logSecondCopy);
-    residualBase.Swap(loaded.residualBase);
-    residualSecond.Swap(loaded.residualSecond);
     callScore.Swap(loaded.callScore);
-    ampRatio.Swap(loaded.ampRatio);
-    flags.Swap(loaded.flags);
     callType.Swap(loaded.callType);
+    const std::array<OffsetArray<int>*, 7> ints = ReleasedIntArrays();
+    const std::array<OffsetArray<int>*, 7> loadedInts = loaded.ReleasedIntArrays();
+    for (std::size_t i = 0; i < ints.size(); ++i)
+        ints[i]->Swap(*loadedInts[i]);
+    const std::array<OffsetArray<float>*, 7> floats = ReleasedFloatArrays();
+    const std::array<OffsetArray<float>*, 7> loadedFloats = loaded.ReleasedFloatArrays();
+    for (std::size_t i = 0; i < floats.size(); ++i)
+        floats[i]->Swap(*loadedFloats[i]);
 }
 
 }  // namespace Tervalion
