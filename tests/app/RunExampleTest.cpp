@@ -20,24 +20,6 @@ namespace {
 
 const std::string example = TestSupport::Examples() + "/dmel";
 
-// The entry lines of every block of the report with this name.
-std::vector<std::string> BlockLines(const std::string& report, const std::string& block)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(report);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (line == "END_" + block)
-            inside = false;
-        if (inside)
-            lines.push_back(line);
-        if (line == "BEGIN_" + block)
-            inside = true;
-    }
-    return lines;
-}
-
 TEST(RunExample, TheBundledFilesAreTheSampleData)
 {
     const std::string shared = TestSupport::SharedData();
@@ -76,7 +58,7 @@ TEST(RunExample, TheAnalysisReadsTheWholeAssembly)
     EXPECT_EQ(result.out.compare(contig, 22, "\nBEGIN_CONTIG\ndmel_c1\n"), 0) << result.out;
     EXPECT_EQ(result.out.find("\nBEGIN_CONTIG\n", contig + 1), std::string::npos) << result.out;
     std::set<std::string> reads;
-    for (const std::string& line : BlockLines(result.out, "SAMPLE"))
+    for (const std::string& line : TestSupport::ReportBlock(result.out, "SAMPLE"))
         reads.insert(line.substr(0, line.find(' ')));
     std::set<std::string> expected;
     for (const std::string& trace : TestSupport::Entries(example + "/chromat_dir"))

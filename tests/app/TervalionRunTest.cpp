@@ -22,11 +22,13 @@
 
 using TestSupport::ConsensusTag;
 using TestSupport::ContigSpec;
+using TestSupport::Lines;
 using TestSupport::PlantedIndels;
 using TestSupport::PlantedSnps;
 using TestSupport::ProjectGenerator;
 using TestSupport::ProjectSpec;
 using TestSupport::ReadFile;
+using TestSupport::ReportBlock;
 using TestSupport::RunOptions;
 using TestSupport::RunResult;
 using TestSupport::TempDir;
@@ -69,32 +71,6 @@ public:
     TempDir dir;
     std::string acePath;
 };
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
-
-// The lines between "BEGIN_name" and "END_name" of every contig block.
-std::vector<std::string> Block(const std::string& report, const std::string& name)
-{
-    std::vector<std::string> lines;
-    bool inside = false;
-    for (const std::string& line : Lines(report)) {
-        if (line == "END_" + name)
-            inside = false;
-        else if (inside)
-            lines.push_back(line);
-        else if (line == "BEGIN_" + name)
-            inside = true;
-    }
-    return lines;
-}
 
 // The first word of each line.
 std::vector<int> FirstNumbers(const std::vector<std::string>& lines)
@@ -210,7 +186,7 @@ TEST(TervalionRunTest, PlantedSnpsAreReportedListedAndTagged)
     EXPECT_EQ(report.rfind("BEGIN_MESSAGE\n", 0), 0u);
     EXPECT_EQ(report.substr(report.size() - 12), "END_MESSAGE\n");
     EXPECT_EQ(CountOf(report, "\nBEGIN_CONTIG\nContig1\n"), 1);
-    EXPECT_EQ(FirstNumbers(Block(report, "POLY")), (std::vector<int>{PlantedSnps::kHet, PlantedSnps::kHom}));
+    EXPECT_EQ(FirstNumbers(ReportBlock(report, "POLY")), (std::vector<int>{PlantedSnps::kHet, PlantedSnps::kHom}));
     EXPECT_EQ(NavRegions(ReadFile(project.Path("edit_dir/tervalion.nav"))),
               (std::vector<std::string>{"Contig1 150", "Contig1 250"}));
 
@@ -238,7 +214,7 @@ TEST(TervalionRunTest, PlantedSnpsAreReportedListedAndTagged)
     EXPECT_EQ(CountOf(project.Phd("S02.f"), "SOURCE: terValion"), 2);
     // Without -output the report goes to standard output.
     EXPECT_EQ(result.out.rfind("BEGIN_MESSAGE\n", 0), 0u);
-    EXPECT_EQ(FirstNumbers(Block(result.out, "POLY")), (std::vector<int>{PlantedSnps::kHet, PlantedSnps::kHom}));
+    EXPECT_EQ(FirstNumbers(ReportBlock(result.out, "POLY")), (std::vector<int>{PlantedSnps::kHet, PlantedSnps::kHom}));
 }
 
 TEST(TervalionRunTest, WithoutUpdatingEveryFileStaysAsItWas)
@@ -269,7 +245,7 @@ TEST(TervalionRunTest, PlantedIndelIsFoundThroughTheWholeProgram)
         EXPECT_NE(result.err.find("Indel navigator file written to " + project.Path("edit_dir/indel.nav") + "\n"),
                   std::string::npos);
         const std::string report = ReadFile(project.Path("edit_dir/indels.out"));
-        const std::vector<std::string> sites = Block(report, "INDELPOLY");
+        const std::vector<std::string> sites = ReportBlock(report, "INDELPOLY");
         ASSERT_EQ(sites.size(), 1u) << report;
         EXPECT_NEAR(std::stoi(sites[0]), PlantedIndels::kSite, 3);
 

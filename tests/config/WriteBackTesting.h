@@ -51,24 +51,24 @@ struct Project {
     // Runs the write-back; the integer it threw, or -1 when none.
     int Update(const std::vector<Tervalion::ContigSummary>& summaries, std::string* err = nullptr)
     {
-        ConfigTesting::CaptureErr capture;
-        int thrown = -1;
-        try {
-            run.UpdateAceFile(summaries);
-        } catch (int status) {
-            thrown = status;
-        }
-        if (err != nullptr)
-            *err = capture.Text();
-        return thrown;
+        return Thrown([&] { run.UpdateAceFile(summaries); }, err);
     }
     // Runs tag clearing; the integer it threw, or -1 when none.
     int Clear(std::string* err = nullptr)
     {
+        return Thrown([&] { run.ClearOwnTags(); }, err);
+    }
+
+private:
+    // Runs work with standard error captured (into err when given); the
+    // integer it threw, or -1 when none.
+    template <class Work>
+    static int Thrown(Work work, std::string* err)
+    {
         ConfigTesting::CaptureErr capture;
         int thrown = -1;
         try {
-            run.ClearOwnTags();
+            work();
         } catch (int status) {
             thrown = status;
         }

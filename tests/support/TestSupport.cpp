@@ -114,6 +114,28 @@ void CopyFolder(const std::string& from, const std::string& to) {
     for (const std::string& name : Entries(from)) WriteFile(to + "/" + name, ReadFile(from + "/" + name));
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> ReportBlock(const std::string& report, const std::string& name) {
+    std::vector<std::string> lines;
+    bool inside = false;
+    for (const std::string& line : Lines(report)) {
+        if (line == "END_" + name)
+            inside = false;
+        else if (inside)
+            lines.push_back(line);
+        else if (line == "BEGIN_" + name)
+            inside = true;
+    }
+    return lines;
+}
+
 int RunInChild(const std::function<int()>& work, bool unprivileged) {
     const pid_t child = fork();
     if (child == 0) {
@@ -189,6 +211,9 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
         for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
             close(fd);
         if (chdir(workDir.c_str()) != 0) _exit(126);
+        // Not inherited from a FileSizeLimit of the test: the program must
+        // ignore SIGXFSZ itself.
+        signal(SIGXFSZ, SIG_DFL);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }

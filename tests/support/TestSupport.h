@@ -35,6 +35,12 @@ std::vector<std::string> Entries(const std::string& folder);
 // Copies every file of the folder from into the folder to, which it makes.
 void CopyFolder(const std::string& from, const std::string& to);
 
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+// The lines between "BEGIN_name" and "END_name" of every such block of a
+// report, in order.
+std::vector<std::string> ReportBlock(const std::string& report, const std::string& name);
+
 // Runs work in a forked child and gives its exit status (work's result), or
 // 128 + the signal number when a signal ended the child. With unprivileged
 // and the tests running as root, the child first takes the user and group
@@ -78,8 +84,8 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
 // For writes of the test process itself: while it lives, files of at most
 // bytes bytes, and SIGXFSZ ignored as the programs ignore it, so that a write
 // beyond the limit fails instead of ending the process. The earlier limit and
-// handler come back on destruction. (A program started meanwhile would
-// inherit the ignored signal, which hides whether it ignores it itself.)
+// handler come back on destruction. A program that Run starts meanwhile
+// inherits the limit but not the ignored signal.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(unsigned long long bytes);

@@ -59,16 +59,6 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::vector<std::vector<std::uint16_t>> HandTrace() {
     std::vector<std::vector<std::uint16_t>> channels(4, std::vector<std::uint16_t>(3000, 0));
     channels[0][1999] = 16320;

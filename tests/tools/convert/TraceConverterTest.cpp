@@ -459,6 +459,24 @@ TEST(TraceConverterTest, BrokenDecompressionEndsTheRunWithItsReason)
     EXPECT_EQ(Entries(project.dir / "tmp"), Names{});
 }
 
+namespace {
+
+// Converts a.scf and then big.scf.gz with the gunzip of tools first on the
+// PATH, and sends signalNumber half a second into the run, while that
+// gunzip decompresses.
+RunResult ConvertDuringDecompression(Project& project, const TempDir& tools, int signalNumber,
+                                     RunOptions options = {})
+{
+    project.Add("a.scf", MakeScf(SmallTrace(), '2', 2));
+    project.Add("big.scf.gz", "compressed");
+    options.env["PATH"] = tools.Path() + ":" + std::getenv("PATH");
+    options.signalAfterMs = 500;
+    options.signalNumber = signalNumber;
+    return project.Convert({}, options);
+}
+
+}  // namespace
+
 // SIGINT or SIGTERM while a compressed trace is decompressed: the run ends
 // as the signal ends it, without its temporary files and without the
 // decompressor, which would otherwise go on alone.
@@ -473,14 +491,9 @@ TEST(TraceConverterTest, SignalDuringDecompressionLeavesNothingBehind)
     chmod((tools / "gunzip").c_str(), 0755);
     for (const int signalNumber : {SIGTERM, SIGINT}) {
         Project project;
-        project.Add("a.scf", MakeScf(SmallTrace(), '2', 2));
-        project.Add("big.scf.gz", "compressed");
         RunOptions options;
-        options.env["PATH"] = tools.Path() + ":" + std::getenv("PATH");
         options.env["GUNZIP_PID"] = project.dir / "pid";
-        options.signalAfterMs = 500;
-        options.signalNumber = signalNumber;
-        const RunResult result = project.Convert({}, options);
+        const RunResult result = ConvertDuringDecompression(project, tools, signalNumber, options);
         EXPECT_EQ(result.status, 128 + signalNumber) << result.err;
         EXPECT_EQ(project.PhdFiles(), Names{"a.phd.1"});
         EXPECT_EQ(Entries(project.dir / "poly_dir"), Names{"a.poly"});
@@ -508,13 +521,7 @@ TEST(TraceConverterTest, CrashSignalDuringDecompressionLeavesNoCopyBehind)
     chmod((tools / "gunzip").c_str(), 0755);
     for (const int signalNumber : {SIGSEGV, SIGBUS}) {
         Project project;
-        project.Add("a.scf", MakeScf(SmallTrace(), '2', 2));
-        project.Add("big.scf.gz", "compressed");
-        RunOptions options;
-        options.env["PATH"] = tools.Path() + ":" + std::getenv("PATH");
-        options.signalAfterMs = 500;
-        options.signalNumber = signalNumber;
-        const RunResult result = project.Convert({}, options);
+        const RunResult result = ConvertDuringDecompression(project, tools, signalNumber);
         EXPECT_EQ(result.status, signalNumber) << result.err;
         EXPECT_EQ(project.PhdFiles(), Names{"a.phd.1"});
         EXPECT_EQ(Entries(project.dir / "poly_dir"), Names{"a.poly"});
