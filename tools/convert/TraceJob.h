@@ -37,7 +37,9 @@ struct TraceJob {
     OutputText phdText{0};
     OutputText polyText{0};
     std::exception_ptr error;
-    bool worked = false;    // the reading is over; guarded by the TraceWorkers' lock
+    // The reading is over: set under the TraceWorkers' lock for a job handed
+    // in to them, at once for one that is not to be read.
+    bool worked = false;
 };
 
 }  // namespace Corvane
