@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,6 +57,20 @@ inline std::string InvalidTrace(const std::string& path)
 inline std::string MissingQuality(const std::string& path)
 {
     return "Warning: missing quality values in trace file " + path + " - skipping.\n";
+}
+
+// Whether the process pid ends (or is a zombie waiting for its reaper)
+// within two seconds.
+inline bool EndsSoon(const std::string& pid)
+{
+    const std::string stat = "/proc/" + pid + "/stat";
+    for (int wait = 0; wait < 200; ++wait) {
+        std::ifstream file(stat);
+        const std::string state((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (state.empty() || state.find(") Z") != std::string::npos) return true;
+        usleep(10000);
+    }
+    return false;
 }
 
 }  // namespace ConverterProject

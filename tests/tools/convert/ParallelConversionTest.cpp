@@ -189,11 +189,13 @@ TEST(ParallelConversionTest, EveryProcessorGivesWhatOneProcessorGives)
                      "trace after another.\n";
 }
 
-// A gunzip that takes its time, so that several compressed traces are
-// decompressed at once when a signal comes; the real one does the work.
+// A gunzip that notes its process and takes its time, so that several
+// compressed traces are decompressed at once when a signal comes; the real
+// one does the work.
 void WriteSlowGunzip(const TempDir& tools)
 {
-    WriteFile(tools / "gunzip", "#!/bin/sh\nsleep 0.02\nPATH=\"$REAL_PATH\" exec gunzip \"$@\"\n");
+    WriteFile(tools / "gunzip", "#!/bin/sh\necho $$ >> \"$GUNZIP_PIDS\"\nsleep 0.02\n"
+                                "PATH=\"$REAL_PATH\" exec gunzip \"$@\"\n");
     ASSERT_EQ(chmod((tools / "gunzip").c_str(), 0755), 0);
 }
 
@@ -212,8 +214,9 @@ std::size_t NewPhdFiles(const Project& project)
 // runs, while helpers read traces and several compressed ones are being
 // decompressed: every file under its own name is whole, the old text or the
 // complete new one. SIGTERM and SIGINT also leave no temporary file, in the
-// project or in TMPDIR, and no PHD file without its .poly file. A run that
-// ends before the signal is tried again.
+// project or in TMPDIR, and no PHD file without its .poly file; no signal
+// leaves a decompressor running. A run that ends before the signal is tried
+// again.
 TEST(ParallelConversionTest, SignalsWhileSeveralTracesAreUnderWayLeaveOnlyCompleteFiles)
 {
     Project project;
@@ -229,7 +232,9 @@ TEST(ParallelConversionTest, SignalsWhileSeveralTracesAreUnderWayLeaveOnlyComple
     WriteSlowGunzip(tools);
     const std::string path = std::getenv("PATH");
     RunOptions base;
-    base.env = {{"PATH", tools.Path() + ":" + path}, {"REAL_PATH", path}, {"TMPDIR", project.dir / "tmp"}};
+    const std::string pids = tools / "pids";
+    base.env = {{"PATH", tools.Path() + ":" + path}, {"REAL_PATH", path},
+                {"TMPDIR", project.dir / "tmp"}, {"GUNZIP_PIDS", pids}};
     base.workDir = project.dir.Path();
     const RunResult whole = TestSupport::Run(CORVANE_PROGRAM, {}, base);
     ASSERT_EQ(whole.status, 0) << whole.err;
@@ -278,6 +283,9 @@ TEST(ParallelConversionTest, SignalsWhileSeveralTracesAreUnderWayLeaveOnlyComple
         if (tidied) {
             EXPECT_EQ(Entries(project.dir / "tmp"), Names{});
         }
+        // No decompressor goes on alone.
+        for (const std::string& pid : Lines(ReadFile(pids))) EXPECT_TRUE(EndsSoon(pid)) << "gunzip " << pid;
+        unlink(pids.c_str());
     }
     EXPECT_EQ(kills, wantedKills) << "in " << attempts << " runs";
 }

@@ -464,16 +464,7 @@ TEST(TraceConverterTest, SignalDuringDecompressionLeavesNothingBehind)
         EXPECT_EQ(Entries(project.dir / "poly_dir"), Names{"a.poly"});
         // The decompressor has ended (or is a zombie waiting for its reaper).
         const std::string pid = ReadFile(project.dir / "pid");
-        const std::string stat = "/proc/" + pid.substr(0, pid.find('\n')) + "/stat";
-        bool ended = false;
-        for (int wait = 0; wait < 200 && !ended; ++wait) {
-            std::ifstream file(stat);
-            const std::string state((std::istreambuf_iterator<char>(file)),
-                                    std::istreambuf_iterator<char>());
-            ended = state.empty() || state.find(") Z") != std::string::npos;
-            if (!ended) usleep(10000);
-        }
-        EXPECT_TRUE(ended) << "the decompressor outlived the converter";
+        EXPECT_TRUE(EndsSoon(pid.substr(0, pid.find('\n')))) << "the decompressor outlived the converter";
     }
 }
 
