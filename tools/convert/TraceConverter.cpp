@@ -144,7 +144,10 @@ bool TraceConverter::ConvertTraces()
     // finished in list order. Their number stays small enough that the
     // temporary files of compressed traces and of one entry's outputs always
     // find a place in the list that SIGINT and SIGTERM tidy.
-    const int helpers = Tervalion::HelperThreadsAvailable(kReservedProcessors, kMostHelpers);
+    // No more helpers than entries beside the one the run's thread waits for.
+    const std::size_t beside = entries.empty() ? 0 : entries.size() - 1;
+    const int helpers = Tervalion::HelperThreadsAvailable(
+        kReservedProcessors, static_cast<int>(std::min<std::size_t>(kMostHelpers, beside)));
     std::deque<TraceJob> jobs;
     TraceWorkers workers(helpers, [this](TraceJob& job) { ReadEntry(job); });
     const std::size_t underWay =
