@@ -10,10 +10,22 @@
 
 using Tervalion::HelperThreadsAvailable;
 
+namespace {
+
+// Gives the thread back the processors it had, whatever the test did.
+struct AffinityRestorer {
+    AffinityRestorer() { sched_getaffinity(0, sizeof saved, &saved); }
+    ~AffinityRestorer() { sched_setaffinity(0, sizeof saved, &saved); }
+    cpu_set_t saved;
+};
+
+}  // namespace
+
 TEST(WorkerThreadTest, HelpersAreTheAllowedProcessorsLessTheReservedUpToTheMost)
 {
     cpu_set_t saved;
     ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    const AffinityRestorer restorer;
     std::vector<int> allowed;
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
         if (CPU_ISSET(cpu, &saved))
