@@ -133,15 +133,28 @@ clear_outputs() {
 
 reference=${REFERENCE:+$(realpath "$REFERENCE")}
 fresh=() overwrite=() baseline=() referenceFresh=() referenceOverwrite=()
+time_corvane() {
+  clear_outputs
+  fresh+=("$(seconds convert "$corvane" "$corpus")")
+  overwrite+=("$(seconds convert "$corvane" "$corpus" -overwrite)")
+}
+time_reference() {
+  [ -n "$reference" ] || return 0
+  clear_outputs
+  referenceFresh+=("$(seconds convert "$reference" "$corpus")")
+  referenceOverwrite+=("$(seconds convert "$reference" "$corpus" -overwrite)")
+}
+# The two corvane programs take turns at going first, so that neither always
+# meets what the other left in the caches.
 for ((run = 1; run <= runs; ++run)); do
   clear_outputs
   baseline+=("$(seconds convert_trace -out_format scf -fofn "$work/fofn")")
-  fresh+=("$(seconds convert "$corvane" "$corpus")")
-  overwrite+=("$(seconds convert "$corvane" "$corpus" -overwrite)")
-  if [ -n "$reference" ]; then
-    clear_outputs
-    referenceFresh+=("$(seconds convert "$reference" "$corpus")")
-    referenceOverwrite+=("$(seconds convert "$reference" "$corpus" -overwrite)")
+  if ((run % 2)); then
+    time_corvane
+    time_reference
+  else
+    time_reference
+    time_corvane
   fi
 done
 
