@@ -140,14 +140,15 @@ bool TraceConverter::ConvertTraces()
     Tervalion::ProgressMeter meter(static_cast<int>(entries.size()));
     meter.Start();
 
-    // The entries under way: prepared in list order, read by the helpers,
-    // finished in list order. Their number stays small enough that the
-    // temporary files of compressed traces and of one entry's outputs always
-    // find a place in the list that SIGINT and SIGTERM tidy.
     // No more helpers than entries beside the one the run's thread waits for.
     const std::size_t beside = entries.empty() ? 0 : entries.size() - 1;
     const int helpers = Tervalion::HelperThreadsAvailable(
         kReservedProcessors, static_cast<int>(std::min<std::size_t>(kMostHelpers, beside)));
+    // The entries under way: prepared in list order, read by the helpers,
+    // finished in list order. Their number stays small enough that the
+    // temporary files of compressed traces and of one entry's outputs always
+    // find a place in the list that SIGINT and SIGTERM tidy. The helpers are
+    // joined before the jobs go, whatever ends the run.
     std::deque<TraceJob> jobs;
     TraceWorkers workers(helpers, [this](TraceJob& job) { ReadEntry(job); });
     const std::size_t underWay =
@@ -155,9 +156,10 @@ bool TraceConverter::ConvertTraces()
 
     bool allWritten = true;
     std::size_t prepared = 0;
-    for (std::size_t entry = 0; entry < entries.size(); ++entry) {
+    for (std::size_t finished = 0; finished < entries.size(); ++finished) {
         for (; prepared < entries.size() && jobs.size() < underWay; ++prepared) {
             TraceJob& job = jobs.emplace_back(entries[prepared]);
+            job.finishedBefore = finished;
             if (PrepareEntry(job))
                 workers.Add(job);
             else
@@ -166,7 +168,7 @@ bool TraceConverter::ConvertTraces()
         TraceJob& job = jobs.front();
         workers.Await(job);
         meter.Step();
-        if (!FinishEntry(job))
+        if (!FinishEntry(job, job.finishedBefore != finished))
             allWritten = false;
         jobs.pop_front();
     }
@@ -260,7 +262,7 @@ void TraceConverter::ReadEntry(TraceJob& job) const
     }
 }
 
-bool TraceConverter::FinishEntry(TraceJob& job) const
+bool TraceConverter::FinishEntry(TraceJob& job, bool othersFinished) const
 {
     // The decompressed copy has been read.
     job.reader.RemoveTemporaryFile();
@@ -273,7 +275,7 @@ bool TraceConverter::FinishEntry(TraceJob& job) const
     // may have written the PHD file since this one was prepared: the entry is
     // then skipped, as it is when the traces go one after another.
     if (job.outcome == Outcome::kSkipped ||
-        (!settings.overwrite && Tervalion::FileReader::Exists(job.phdFile)))
+        (othersFinished && !settings.overwrite && Tervalion::FileReader::Exists(job.phdFile)))
         return true;
     switch (job.outcome) {
     case Outcome::kInvalidTrace:

@@ -52,10 +52,11 @@ private:
     // kept in the job.
     void ReadEntry(TraceJob& job) const;
     // The entry's turn, in list order on the run's thread: its message, or
-    // its two files written. False when an output file could not be
+    // its two files written. othersFinished: entries before it were finished
+    // since it was prepared. False when an output file could not be
     // written; throws the integer 1 when the system failed the reading and
     // rethrows an exception kept in the job.
-    [[nodiscard]] bool FinishEntry(TraceJob& job) const;
+    [[nodiscard]] bool FinishEntry(TraceJob& job, bool othersFinished) const;
     // Writes both files of a converted trace, each complete before either
     // replaces an older one; false, after the message, when one failed.
     [[nodiscard]] bool WriteOutputs(const TraceJob& job) const;

@@ -4,6 +4,7 @@
 // print its message and write its files in list order.
 #pragma once
 
+#include <cstddef>
 #include <exception>
 
 #include "OutputText.h"
@@ -37,6 +38,7 @@ struct TraceJob {
     OutputText phdText{0};
     OutputText polyText{0};
     std::exception_ptr error;
+    std::size_t finishedBefore = 0;   // entries of the list finished when this one was prepared
     // The reading is over: set under the TraceWorkers' lock for a job handed
     // in to them, at once for one that is not to be read.
     bool worked = false;
