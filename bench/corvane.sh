@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
 # Times corvane against a one-pass trace converter on the same traces.
 #
-#   bench/corvane.sh                    corvane of build/, 26 copies, 7 runs
+#   bench/corvane.sh                    corvane of build/, 26 copies, 7 rounds
 #   CORVANE=path bench/corvane.sh       another corvane program
-#   COPIES=n RUNS=n bench/corvane.sh    corpus size and number of runs
+#   COPIES=n RUNS=n bench/corvane.sh    corpus size and number of rounds
 #   REFERENCE=path bench/corvane.sh     also checks that this other corvane
-#                                       writes byte-identical PHD and .poly files
+#                                       writes byte-identical PHD and .poly
+#                                       files, and times it in the same rounds
+#   taskset -c 0,1 bench/corvane.sh     on two processors (corvane then
+#                                       converts on one thread)
 #
 # The corpus is every ABIF trace of ../shared/data that corvane converts,
-# copied COPIES times into a fresh folder. Each run times, one process each:
+# copied COPIES times into a fresh folder. Each round times, one process each:
+#   - convert_trace -fofn (io_lib, Debian package staden-io-lib-utils)
+#     converting the traces to SCF files;
 #   - corvane writing fresh PHD and .poly files (empty phd_dir/ and poly_dir/);
 #   - corvane -overwrite replacing the files of the run before;
-#   - convert_trace -fofn (io_lib, Debian package staden-io-lib-utils)
-#     converting the same traces to SCF files.
-# It prints the median wall-clock time of each and the ratios to convert_trace.
+#   - with REFERENCE, the same two runs of the reference corvane.
+# It prints the median wall-clock time of each, the ratios to convert_trace
+# against the goals (at most 0.50 x fresh and 0.60 x overwriting, on 8 or more
+# processors), and with REFERENCE the ratios to the reference (on fewer
+# processors the goal is to be no slower than the reference, the corvane of
+# before the traces were converted side by side). Other work on the machine
+# slows single runs: the rounds meet such spells alike, and the medians are
+# only as steady as the machine is quiet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -115,20 +125,73 @@ median() {
   sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-fresh=() overwrite=() baseline=()
-for ((run = 1; run <= runs; ++run)); do
+# Empty output folders, as before a first run.
+clear_outputs() {
   rm -rf "$corpus/phd_dir" "$corpus/poly_dir" "$corpus/scf"
   mkdir -p "$corpus/phd_dir" "$corpus/poly_dir" "$corpus/scf"
-  baseline+=("$(seconds convert_trace -out_format scf -fofn "$work/fofn")")
+}
+
+reference=${REFERENCE:+$(realpath "$REFERENCE")}
+fresh=() overwrite=() baseline=() referenceFresh=() referenceOverwrite=()
+time_corvane() {
+  clear_outputs
   fresh+=("$(seconds convert "$corvane" "$corpus")")
   overwrite+=("$(seconds convert "$corvane" "$corpus" -overwrite)")
+}
+time_reference() {
+  [ -n "$reference" ] || return 0
+  clear_outputs
+  referenceFresh+=("$(seconds convert "$reference" "$corpus")")
+  referenceOverwrite+=("$(seconds convert "$reference" "$corpus" -overwrite)")
+}
+# The two corvane programs take turns at going first, so that neither always
+# meets what the other left in the caches.
+for ((run = 1; run <= runs; ++run)); do
+  clear_outputs
+  baseline+=("$(seconds convert_trace -out_format scf -fofn "$work/fofn")")
+  if ((run % 2)); then
+    time_corvane
+    time_reference
+  else
+    time_reference
+    time_corvane
+  fi
 done
 
+processors=$(nproc)
 base=$(printf '%s\n' "${baseline[@]}" | median)
 new=$(printf '%s\n' "${fresh[@]}" | median)
 over=$(printf '%s\n' "${overwrite[@]}" | median)
-echo "corpus: $count ABIF traces, $size MB; $runs runs each, median wall-clock seconds"
+echo "corpus: $count ABIF traces, $size MB; $processors processors allowed; $runs rounds, median wall-clock seconds"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# verdict ratio goal: whether ratio is at most goal
+verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g ? "met" : "NOT MET") }'; }
+against_goal() {  # seconds goal
+  local r
+  r=$(ratio "$1" "$base")
+  if [ "$processors" -ge 8 ]; then
+    printf '%s x convert_trace (goal at most %s x): %s' "$r" "$2" "$(verdict "$r" "$2")"
+  else
+    printf '%s x convert_trace (goal at most %s x on 8 or more processors, not %s)' "$r" "$2" "$processors"
+  fi
+}
 printf '  convert_trace -fofn (to SCF)   %8.3f s\n' "$base"
-printf '  corvane, fresh outputs         %8.3f s   %s x convert_trace (goal 1.25 x)\n' "$new" "$(ratio "$new" "$base")"
-printf '  corvane -overwrite             %8.3f s   %s x convert_trace (goal 1.50 x)\n' "$over" "$(ratio "$over" "$base")"
+printf '  corvane, fresh outputs         %8.3f s   %s\n' "$new" "$(against_goal "$new" 0.50)"
+printf '  corvane -overwrite             %8.3f s   %s\n' "$over" "$(against_goal "$over" 0.60)"
+if [ -n "$reference" ]; then
+  refNew=$(printf '%s\n' "${referenceFresh[@]}" | median)
+  refOver=$(printf '%s\n' "${referenceOverwrite[@]}" | median)
+  against_reference() {  # seconds reference-seconds
+    local r
+    r=$(ratio "$1" "$2")
+    if [ "$processors" -le 2 ]; then
+      printf '%s x the reference (goal at most 1.00 x on 2 processors): %s' "$r" "$(verdict "$r" 1.00)"
+    else
+      printf '%s x the reference' "$r"
+    fi
+  }
+  printf '  reference, fresh outputs       %8.3f s   %s x convert_trace\n' "$refNew" "$(ratio "$refNew" "$base")"
+  printf '  reference -overwrite           %8.3f s   %s x convert_trace\n' "$refOver" "$(ratio "$refOver" "$base")"
+  printf '  corvane against the reference:  fresh %s; -overwrite %s\n' \
+    "$(against_reference "$new" "$refNew")" "$(against_reference "$over" "$refOver")"
+fi

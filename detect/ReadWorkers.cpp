@@ -1,7 +1,5 @@
 #include "ReadWorkers.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -11,11 +9,8 @@ namespace Tervalion {
 
 int ReadWorkers::HelpersAvailable()
 {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0)
-        return 0;
-    return std::clamp(CPU_COUNT(&cpus) - 2, 0, kMostHelpers);
+    // The analysis' thread and the read-ahead's have a processor each.
+    return HelperThreadsAvailable(2, kMostHelpers);
 }
 
 ReadWorkers::ReadWorkers(int helpers)

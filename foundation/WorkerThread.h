@@ -1,4 +1,5 @@
-// Starting a thread of the program's own beside its main one.
+// Starting a thread of the program's own beside its main one, and how many
+// of them the processors the process may use can keep busy.
 //
 // SIGINT and SIGTERM go to the main thread only: their handler removes the
 // temporary files and ends the process, and meanwhile no other thread of the
@@ -21,5 +22,12 @@ std::thread StartWorkerThread(F&& f, Args&&... args)
     TemporaryFiles::SignalHold hold;
     return std::thread(std::forward<F>(f), std::forward<Args>(args)...);
 }
+
+// The number of helper threads worth starting: the processors this process
+// may run on (sched_getaffinity, so a run bound to fewer processors starts
+// fewer), less reserved for the threads the program has anyway, and at most
+// most; 0 when there are no more processors than reserved, or when the
+// affinity cannot be read.
+int HelperThreadsAvailable(int reserved, int most);
 
 }  // namespace Tervalion

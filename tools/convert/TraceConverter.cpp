@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <deque>
+#include <exception>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,12 @@
 #include "OutputText.h"
 #include "ProgressMeter.h"
 #include "StringScanner.h"
+#include "TemporaryFiles.h"
+#include "TraceJob.h"
 #include "TraceReader.h"
+#include "TraceWorkers.h"
 #include "Vector.h"
+#include "WorkerThread.h"
 
 namespace Corvane {
 
@@ -32,6 +38,18 @@ struct ChannelCopies {
     }
     std::uint16_t* channels[TraceReader::kChannels] = {nullptr, nullptr, nullptr, nullptr};
 };
+
+// Processors left to the run's own thread, which also writes the files, and
+// to the rest of the system (gunzip among it): a machine of two gets no
+// helpers. Beyond kMostHelpers more threads gain little, the files being
+// written on the one thread.
+constexpr int kReservedProcessors = 2;
+constexpr int kMostHelpers = 8;
+// At most this many entries under way: each may hold a noted temporary file
+// (a decompressed copy), and writing one entry's outputs notes up to three
+// more (the two new files and the PHD file they replace).
+constexpr std::size_t kMostUnderWay = Tervalion::TemporaryFiles::kSlots - 3;
+static_assert(kMostUnderWay >= 2, "room for the files of at least two entries under way");
 
 // The first word of a list line, or false for a line without one.
 bool FirstWord(const String& line, String& word)
@@ -77,7 +95,7 @@ String TraceConverter::ResolveFolder(const String& folder, bool needWrite)
     return path;
 }
 
-bool TraceConverter::ConvertTraces()
+std::vector<String> TraceConverter::ListEntries() const
 {
     std::vector<String> entries;
     String listName;
@@ -113,14 +131,46 @@ bool TraceConverter::ConvertTraces()
         for (const std::string& name : folder.files)
             entries.emplace_back(name);
     }
+    return entries;
+}
 
+bool TraceConverter::ConvertTraces()
+{
+    const std::vector<String> entries = ListEntries();
     Tervalion::ProgressMeter meter(static_cast<int>(entries.size()));
     meter.Start();
+
+    // No more helpers than entries beside the one the run's thread waits for.
+    const std::size_t beside = entries.empty() ? 0 : entries.size() - 1;
+    const int helpers = Tervalion::HelperThreadsAvailable(
+        kReservedProcessors, static_cast<int>(std::min<std::size_t>(kMostHelpers, beside)));
+    // The entries under way: prepared in list order, read by the helpers,
+    // finished in list order. Their number stays small enough that the
+    // temporary files of compressed traces and of one entry's outputs always
+    // find a place in the list that SIGINT and SIGTERM tidy. The helpers are
+    // joined before the jobs go, whatever ends the run.
+    std::deque<TraceJob> jobs;
+    TraceWorkers workers(helpers, [this](TraceJob& job) { ReadEntry(job); });
+    const std::size_t underWay =
+        workers.Helpers() == 0 ? 1 : std::min<std::size_t>(2 * workers.Helpers() + 1, kMostUnderWay);
+
     bool allWritten = true;
-    for (const String& entry : entries) {
+    std::size_t prepared = 0;
+    for (std::size_t finished = 0; finished < entries.size(); ++finished) {
+        for (; prepared < entries.size() && jobs.size() < underWay; ++prepared) {
+            TraceJob& job = jobs.emplace_back(entries[prepared]);
+            job.finishedBefore = finished;
+            if (PrepareEntry(job))
+                workers.Add(job);
+            else
+                job.worked = true;
+        }
+        TraceJob& job = jobs.front();
+        workers.Await(job);
         meter.Step();
-        if (!ConvertEntry(entry))
+        if (!FinishEntry(job, job.finishedBefore != finished))
             allWritten = false;
+        jobs.pop_front();
     }
     return allWritten;
 }
@@ -148,55 +198,118 @@ char TraceConverter::ShownLetter(char letter)
     return byte > ' ' && byte < 0x7f ? letter : 'N';
 }
 
-bool TraceConverter::ConvertEntry(const String& fileName)
+bool TraceConverter::PrepareEntry(TraceJob& job) const
 {
-    // The read name names the output files and stands as one word inside them.
-    const String readName = ReadName(fileName, settings.strip);
-    if (!Tervalion::Directory::IsPlainFileName(readName)) {
-        std::cerr << "ERROR: invalid trace file name " << fileName << " - skipping.\n";
+    try {
+        // The read name names the output files and stands as one word inside them.
+        job.readName = ReadName(job.fileName, settings.strip);
+        if (!Tervalion::Directory::IsPlainFileName(job.readName)) {
+            job.outcome = TraceJob::Outcome::kBadName;
+            return false;
+        }
+        job.phdFile = phdPath + job.readName + ".phd.1";
+        if (!settings.overwrite && Tervalion::FileReader::Exists(job.phdFile)) {
+            job.outcome = TraceJob::Outcome::kSkipped;
+            return false;
+        }
+        job.tracePath = chromatPath + job.fileName;
+        if (!job.reader.Locate(job.tracePath)) {
+            job.outcome = TraceJob::Outcome::kInvalidTrace;
+            return false;
+        }
+        if (job.reader.IsCompressed() && !job.reader.MakeTemporaryFile()) {
+            job.outcome = TraceJob::Outcome::kSystemFailure;
+            return false;
+        }
+        return true;
+    } catch (...) {
+        job.error = std::current_exception();
+        job.outcome = TraceJob::Outcome::kFailed;
+        return false;
+    }
+}
+
+void TraceConverter::ReadEntry(TraceJob& job) const
+{
+    try {
+        TraceReader& reader = job.reader;
+        if (!reader.ReadLocated()) {
+            job.outcome = reader.systemError.length > 0 ? TraceJob::Outcome::kSystemFailure
+                                                        : TraceJob::Outcome::kInvalidTrace;
+            return;
+        }
+        ChannelCopies copies;
+        std::uint32_t sampleCount = 0;
+        reader.GetTraces(copies.channels, sampleCount);
+        String letters;
+        String qualityBytes;
+        Tervalion::Vector<long> peakList;
+        if (!reader.GetBases(letters, qualityBytes, peakList) ||
+            !PassesQualityGate(letters, qualityBytes)) {
+            job.outcome = TraceJob::Outcome::kMissingQualities;
+            return;
+        }
+        std::vector<long> peakArray(static_cast<std::size_t>(letters.length) + 1, 0);
+        peakList.CopyTo(peakArray.data(), letters.length + 1);
+        PhdText(job.phdText, job.readName, reader.callMethod, sampleCount, letters, qualityBytes,
+                peakArray.data());
+        PolyText(job.polyText, job.readName, copies.channels, sampleCount, letters,
+                 peakArray.data());
+        job.outcome = TraceJob::Outcome::kConverted;
+    } catch (...) {
+        job.error = std::current_exception();
+        job.outcome = TraceJob::Outcome::kFailed;
+    }
+}
+
+bool TraceConverter::FinishEntry(TraceJob& job, bool othersFinished) const
+{
+    // The decompressed copy has been read.
+    job.reader.RemoveTemporaryFile();
+    using Outcome = TraceJob::Outcome;
+    if (job.outcome == Outcome::kBadName) {
+        std::cerr << "ERROR: invalid trace file name " << job.fileName << " - skipping.\n";
         return true;
     }
-    const String phdFile = phdPath + readName + ".phd.1";
-    if (!settings.overwrite && Tervalion::FileReader::Exists(phdFile))
+    // An entry before this one with the same read name (a.ab1 before a.scf)
+    // may have written the PHD file since this one was prepared: the entry is
+    // then skipped, as it is when the traces go one after another.
+    if (job.outcome == Outcome::kSkipped ||
+        (othersFinished && !settings.overwrite && Tervalion::FileReader::Exists(job.phdFile)))
         return true;
-
-    String tracePath = chromatPath + fileName;
-    TraceReader reader;
-    if (!reader.Open(tracePath)) {
+    switch (job.outcome) {
+    case Outcome::kInvalidTrace:
+        std::cerr << "ERROR: invalid trace file " << job.reader.sourcePath << " - skipping.\n";
+        return true;
+    case Outcome::kSystemFailure:
         // A system that cannot decompress would fail every compressed trace
         // alike: the run ends instead of reporting good traces as bad.
-        if (reader.systemError.length > 0) {
-            std::cerr << "ERROR: " << reader.systemError << "\n";
-            throw 1;
-        }
-        std::cerr << "ERROR: invalid trace file " << reader.sourcePath << " - skipping.\n";
-        return true;
-    }
-    ChannelCopies copies;
-    std::uint32_t sampleCount = 0;
-    reader.GetTraces(copies.channels, sampleCount);
-    String letters;
-    String qualityBytes;
-    Tervalion::Vector<long> peakList;
-    if (!reader.GetBases(letters, qualityBytes, peakList) || !PassesQualityGate(letters, qualityBytes)) {
-        std::cout << "Warning: missing quality values in trace file " << tracePath
+        std::cerr << "ERROR: " << job.reader.systemError << "\n";
+        throw 1;
+    case Outcome::kMissingQualities:
+        std::cout << "Warning: missing quality values in trace file " << job.tracePath
                   << " - skipping.\n";
         return true;
+    case Outcome::kFailed:
+        std::rethrow_exception(job.error);
+    case Outcome::kConverted:
+        return WriteOutputs(job);
+    default:
+        return true;
     }
-    std::vector<long> peakArray(static_cast<std::size_t>(letters.length) + 1, 0);
-    peakList.CopyTo(peakArray.data(), letters.length + 1);
+}
 
+bool TraceConverter::WriteOutputs(const TraceJob& job) const
+{
     // Both files are complete before either replaces an older one, and the
     // old PHD file is kept until the .poly file is in place: a file that
     // cannot be written or put in place leaves the trace's earlier outputs
     // as they were. Each text goes to its file in one write.
     OutputFile phdOutput(0);
     OutputFile polyOutput(0);
-    if (!WritePhdFile(phdOutput, phdFile, readName, reader.callMethod, sampleCount, letters,
-                      qualityBytes, peakArray.data()))
+    if (!WriteWhole(phdOutput, job.phdFile, job.phdText))
         return false;
-    if (!WritePolyFile(polyOutput, readName, copies.channels, sampleCount, letters,
-                       peakArray.data()))
+    if (!WriteWhole(polyOutput, polyPath + job.readName + ".poly", job.polyText))
         return false;
     if (!phdOutput.CommitRevertibly())
         return false;
@@ -221,17 +334,16 @@ bool TraceConverter::PassesQualityGate(const String& letters, const String& qual
     return true;
 }
 
-bool TraceConverter::WritePhdFile(OutputFile& file, const String& path, const String& readName,
-                                  const String& callMethod, std::uint32_t sampleCount,
-                                  const String& letters, const String& qualityBytes,
-                                  const long* peakArray)
+void TraceConverter::PhdText(OutputText& text, const String& readName, const String& callMethod,
+                             std::uint32_t sampleCount, const String& letters,
+                             const String& qualityBytes, const long* peakArray) const
 {
     // The method's name ends at the first NUL or line break, so that it stays one line.
     std::string method(callMethod.data, callMethod.length);
     method = method.substr(0, method.find_first_of(std::string("\r\n\0", 3)));
 
-    OutputText text(400 + 2 * static_cast<std::size_t>(readName.length) + method.size() +
-                    16 * static_cast<std::size_t>(letters.length));
+    text = OutputText(400 + 2 * static_cast<std::size_t>(readName.length) + method.size() +
+                      16 * static_cast<std::size_t>(letters.length));
     text.Put("BEGIN_SEQUENCE ");
     text.Put(readName);
     text.Put("\n\nBEGIN_COMMENT\nCHROMAT_FILE: ");
@@ -252,8 +364,6 @@ bool TraceConverter::WritePhdFile(OutputFile& file, const String& path, const St
         text.Put('\n');
     }
     text.Put("END_DNA\nEND_SEQUENCE\n");
-
-    return WriteWhole(file, path, text);
 }
 
 bool TraceConverter::WriteWhole(OutputFile& file, const String& path, const OutputText& text)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ConverterSettings.h"
 #include "DateTime.h"
@@ -15,6 +16,7 @@ using Tervalion::String;
 
 class OutputFile;
 class OutputText;
+struct TraceJob;
 
 class TraceConverter {
 public:
@@ -28,7 +30,9 @@ public:
     // Converts every listed chromatogram. Throws the integer 1 when the list
     // file cannot be opened. False when some output file could not be written
     // (that trace's outputs removed, the run gone on); skipped traces do not
-    // count as failures.
+    // count as failures. Where the processors allow, helper threads read and
+    // analyse the traces ahead; messages, progress lines and files come in
+    // list order all the same, as one trace after another gives them.
     [[nodiscard]] bool ConvertTraces();
 
     // The read name of a chromatogram's file name: without ".gz" and, when
@@ -39,30 +43,44 @@ public:
     static char ShownLetter(char letter);
 
 private:
-    // One list entry; false when one of its output files could not be written.
-    [[nodiscard]] bool ConvertEntry(const String& fileName);
-    // Writes the PHD file for path into a finished temporary file of file,
-    // which ConvertEntry commits; false, after the message, when it could not
-    // be written.
-    [[nodiscard]] bool WritePhdFile(OutputFile& file, const String& path, const String& readName,
-                                    const String& callMethod, std::uint32_t sampleCount,
-                                    const String& letters, const String& qualityBytes,
-                                    const long* peakArray);
-    // Analyses the trace and writes polyPath + readName + ".poly" into a
-    // finished temporary file of file, which ConvertEntry commits. channels are A, C, G, T with sampleCount samples each (the
-    // run's own copies, changed in place); letters holds the n calls and
-    // peakArray their n + 1 peak positions, the last one sampleCount. False,
-    // after the message, when the file could not be written.
-    [[nodiscard]] bool WritePolyFile(OutputFile& file, const String& readName,
-                                     std::uint16_t* const channels[4],
-                                     std::uint32_t sampleCount, const String& letters,
-                                     const long* peakArray);
+    // Before the trace is read, in list order on the run's thread: the read
+    // name, the skip rule, the trace file found and, for a compressed one,
+    // its temporary file made. True when the trace is to be read.
+    bool PrepareEntry(TraceJob& job) const;
+    // Reads and analyses the trace and builds the texts of both files; on
+    // any thread, touching nothing but job. Never throws: an exception is
+    // kept in the job.
+    void ReadEntry(TraceJob& job) const;
+    // The entry's turn, in list order on the run's thread: its message, or
+    // its two files written. othersFinished: entries before it were finished
+    // since it was prepared. False when an output file could not be
+    // written; throws the integer 1 when the system failed the reading and
+    // rethrows an exception kept in the job.
+    [[nodiscard]] bool FinishEntry(TraceJob& job, bool othersFinished) const;
+    // Writes both files of a converted trace, each complete before either
+    // replaces an older one; false, after the message, when one failed.
+    [[nodiscard]] bool WriteOutputs(const TraceJob& job) const;
+    // The PHD text of readName. letters holds the calls, qualityBytes their
+    // qualities and peakArray their peak positions.
+    void PhdText(OutputText& text, const String& readName, const String& callMethod,
+                 std::uint32_t sampleCount, const String& letters, const String& qualityBytes,
+                 const long* peakArray) const;
+    // Analyses the trace and gives the .poly text of readName. channels are
+    // A, C, G, T with sampleCount samples each (the run's own copies, changed
+    // in place); letters holds the n calls and peakArray their n + 1 peak
+    // positions, the last one sampleCount.
+    static void PolyText(OutputText& text, const String& readName,
+                         std::uint16_t* const channels[4], std::uint32_t sampleCount,
+                         const String& letters, const long* peakArray);
     // Whether calls 40 to 59 that are no 'N' carry a quality from 1 to 99.
     static bool PassesQualityGate(const String& letters, const String& qualityBytes);
     // Writes the whole text into a finished temporary file of file for path,
     // in one write; false, after the message, when that failed.
     [[nodiscard]] static bool WriteWhole(OutputFile& file, const String& path,
                                          const OutputText& text);
+    // The list entries: the list file's first words, or the chromatogram
+    // folder's files.
+    std::vector<String> ListEntries() const;
     String ResolveFolder(const String& folder, bool needWrite);
 
     String workPath;

@@ -3,21 +3,20 @@
 // peak heights of the four channels.
 #include "TraceConverter.h"
 
-#include "OutputFile.h"
 #include "OutputText.h"
 #include "PeakAnalysis.h"
 
 namespace Corvane {
 
-bool TraceConverter::WritePolyFile(OutputFile& file, const String& readName,
-                                   std::uint16_t* const channels[4],
-                                   std::uint32_t sampleCount, const String& letters,
-                                   const long* peakArray) {
+void TraceConverter::PolyText(OutputText& text, const String& readName,
+                              std::uint16_t* const channels[4], std::uint32_t sampleCount,
+                              const String& letters, const long* peakArray)
+{
     const std::size_t callCount = static_cast<std::size_t>(letters.length);
     const PeakAnalysis analysis(channels, sampleCount, letters.data, peakArray, callCount);
 
     // Twelve fields of at most 11 characters each per line.
-    OutputText text(static_cast<std::size_t>(readName.length) + 16 + 12 * 12 * callCount);
+    text = OutputText(static_cast<std::size_t>(readName.length) + 16 + 12 * 12 * callCount);
     text.Put(readName);
     text.Put(" 1 1 1 1 1\n");
     for (std::size_t b = 0; b < callCount; ++b) {
@@ -39,7 +38,6 @@ bool TraceConverter::WritePolyFile(OutputFile& file, const String& readName,
         }
         text.Put('\n');
     }
-    return WriteWhole(file, polyPath + readName + ".poly", text);
 }
 
 }  // namespace Corvane

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "DateTime.h"
@@ -64,32 +65,41 @@ TraceReader::TraceReader()
 
 TraceReader::~TraceReader()
 {
+    if (tempOutput >= 0)
+        close(tempOutput);
     RemoveTemporaryFile();
 }
 
 bool TraceReader::Open(String& path)
 {
-    String compressed;
+    bool read = Locate(path) && (!compressed || MakeTemporaryFile()) && ReadLocated();
+    RemoveTemporaryFile();
+    return read;
+}
+
+bool TraceReader::Locate(String& path)
+{
+    String compressedPath;
     if (path.EndsWith(".gz")) {
-        compressed = path;
+        compressedPath = path;
         path.DropLast(3);
     } else if (!FileReader::Exists(path)) {
-        compressed = path + ".gz";
-        if (!FileReader::Exists(compressed)) {
+        compressedPath = path + ".gz";
+        if (!FileReader::Exists(compressedPath)) {
             sourcePath = path;
             return false;
         }
     }
-    sourcePath = compressed.length == 0 ? path : compressed;
+    compressed = compressedPath.length != 0;
+    sourcePath = compressed ? compressedPath : path;
+    return true;
+}
 
-    bool read = false;
-    if (compressed.length == 0) {
-        read = ReadFile(path);
-    } else if (Decompress(compressed)) {
-        read = ReadFile(tempPath);
-    }
-    RemoveTemporaryFile();
-    return read;
+bool TraceReader::ReadLocated()
+{
+    if (!compressed)
+        return ReadFile(sourcePath);
+    return Decompress() && ReadFile(tempPath);
 }
 
 bool TraceReader::ReadFile(const String& path)
@@ -126,7 +136,7 @@ bool TraceReader::ReadFormat()
     return false;
 }
 
-bool TraceReader::Decompress(const String& compressed)
+bool TraceReader::MakeTemporaryFile()
 {
     // A fresh file that nobody else can have prepared: created exclusively in
     // the folder for temporary files, never in the working folder.
@@ -137,24 +147,31 @@ bool TraceReader::Decompress(const String& compressed)
     String name = folder + tempPath;
     name.Append(".XXXXXX");
     std::vector<char> pattern(name.data, name.data + name.length + 1);
-    int output;
     {
         Tervalion::TemporaryFiles::SignalHold hold;
-        output = mkostemp(pattern.data(), O_CLOEXEC);
-        if (output >= 0) {
+        tempOutput = mkostemp(pattern.data(), O_CLOEXEC);
+        if (tempOutput >= 0) {
             tempPath = pattern.data();
             tempCreated = true;
             tempTicket = Tervalion::TemporaryFiles::Note(tempPath.data);
         }
     }
-    if (output < 0) {
+    if (tempOutput < 0) {
         systemError = "can not make a temporary file in " + folder + ": " + std::strerror(errno);
         return false;
     }
+    return true;
+}
 
+bool TraceReader::Decompress()
+{
+    // The temporary file is closed here whatever happens: one reader, one decompression.
+    const int output = std::exchange(tempOutput, -1);
+    if (output < 0)
+        return false;
     // gunzip reads its own argument; a path that begins with '-' is given
     // with "./" in front so that it can never be taken for an option.
-    String argument = compressed;
+    String argument = sourcePath;
     if (argument.StartsWith('-'))
         argument.Prepend("./");
     // The output comes through a pipe, so that its length is watched; a

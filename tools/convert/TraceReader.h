@@ -49,6 +49,25 @@ public:
     // of the system itself also sets systemError.
     [[nodiscard]] bool Open(String& path);
 
+    // ---- Reading in steps (what Open does, for a run on several threads) ----
+    // Making and removing the temporary file change the list of files that
+    // SIGINT and SIGTERM tidy, so those steps run on the thread that handles
+    // the signals (the program's main thread); reading the trace changes no
+    // such list and may run on any thread, once per reader.
+    // Finds the file to read for path as Open does (path loses a ".gz"
+    // ending and sourcePath names the file); false when there is none.
+    [[nodiscard]] bool Locate(String& path);
+    // Whether the file Locate found is compressed.
+    bool IsCompressed() const { return compressed; }
+    // Creates the empty temporary file for the decompressed copy of a
+    // compressed trace; false, with systemError, when it cannot be made.
+    [[nodiscard]] bool MakeTemporaryFile();
+    // Reads the trace Locate found (a compressed one decompressed into the
+    // temporary file made before) and closes it; true when it was read.
+    [[nodiscard]] bool ReadLocated();
+    // Removes the temporary file, when there is one.
+    void RemoveTemporaryFile();
+
     // ---- Results (after a successful Open) ----
     // New copies of the channels A, C, G, T (sampleCount values each, freed by
     // the caller with delete[]) and the sample count.
@@ -96,8 +115,7 @@ private:
 
     bool ReadFile(const String& path);
     bool ReadFormat();
-    bool Decompress(const String& compressed);
-    void RemoveTemporaryFile();
+    bool Decompress();
     bool ReadScfSamples(std::uint32_t offset, bool version3, bool oneByte);
     bool ReadScfBases(std::uint32_t offset, bool version3);
     void ReadScfCallMethod(std::uint32_t offset);
@@ -116,6 +134,8 @@ private:
     bool CopyDecompressed(int input, int output);
 
     std::uint64_t fileSize = 0;     // size of the file being read
+    bool compressed = false;        // sourcePath is a compressed trace
+    int tempOutput = -1;            // the temporary file, open for the decompressor's output
     bool tempCreated = false;       // tempPath names a file this reader made
     int tempTicket = -1;            // the temporary file's note for signals
 };

@@ -17,50 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "ConverterProject.h"
 #include "TestSupport.h"
 #include "TraceFixtures.h"
 
+using namespace ConverterProject;
 using namespace TestSupport;
 using namespace TraceFixtures;
 
 namespace {
-
-const std::string kStart = "\nCORVANE   Version 6.15\n" + std::string(62, '-') + "\n";
-const std::string kTerminating = "\n\nCORVANE is terminating.\n\n";
-
-using Names = std::vector<std::string>;
-
-// A project folder with the three folders and a private TMPDIR, which must
-// be empty after every run.
-struct Project {
-    Project()
-    {
-        for (const char* folder : {"chromat_dir", "phd_dir", "poly_dir", "tmp"}) MakeDir(dir / folder);
-    }
-    std::string Chromat(const std::string& name) const { return dir / ("chromat_dir/" + name); }
-    std::string Phd(const std::string& read) const { return dir / ("phd_dir/" + read + ".phd.1"); }
-    void Add(const std::string& name, const std::string& bytes) const { WriteFile(Chromat(name), bytes); }
-    RunResult Convert(const std::vector<std::string>& args, RunOptions options = {}) const
-    {
-        if (options.workDir.empty()) options.workDir = dir.Path();
-        options.env["TMPDIR"] = dir / "tmp";
-        RunResult result = Run(CORVANE_PROGRAM, args, options);
-        EXPECT_EQ(Entries(dir / "tmp"), Names{}) << "a temporary file remains";
-        return result;
-    }
-    Names PhdFiles() const { return Entries(dir / "phd_dir"); }
-    TempDir dir;
-};
-
-std::string InvalidTrace(const std::string& path)
-{
-    return "ERROR: invalid trace file " + path + " - skipping.\n";
-}
-
-std::string MissingQuality(const std::string& path)
-{
-    return "Warning: missing quality values in trace file " + path + " - skipping.\n";
-}
 
 void ExpectPhd(const std::string& path, const std::string& expected)
 {
@@ -499,16 +464,7 @@ TEST(TraceConverterTest, SignalDuringDecompressionLeavesNothingBehind)
         EXPECT_EQ(Entries(project.dir / "poly_dir"), Names{"a.poly"});
         // The decompressor has ended (or is a zombie waiting for its reaper).
         const std::string pid = ReadFile(project.dir / "pid");
-        const std::string stat = "/proc/" + pid.substr(0, pid.find('\n')) + "/stat";
-        bool ended = false;
-        for (int wait = 0; wait < 200 && !ended; ++wait) {
-            std::ifstream file(stat);
-            const std::string state((std::istreambuf_iterator<char>(file)),
-                                    std::istreambuf_iterator<char>());
-            ended = state.empty() || state.find(") Z") != std::string::npos;
-            if (!ended) usleep(10000);
-        }
-        EXPECT_TRUE(ended) << "the decompressor outlived the converter";
+        EXPECT_TRUE(EndsSoon(pid.substr(0, pid.find('\n')))) << "the decompressor outlived the converter";
     }
 }
 

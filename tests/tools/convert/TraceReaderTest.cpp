@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -139,6 +141,42 @@ TEST_F(TraceReaderTest, EveryLayoutPlainAndCompressedGivesTheTrace)
             ExpectTrace(reader, trace);
         }
     }
+}
+
+// Open's steps apart, the reading on a thread of its own: the same trace,
+// and the decompressed copy stays until RemoveTemporaryFile.
+TEST_F(TraceReaderTest, ReadingInStepsOnAnotherThreadGivesWhatOpenGives)
+{
+    const Trace trace = SmallTrace();
+    const std::string bytes = MakeAbif(trace, "GATC", true);
+    WriteFile(dir / "plain.ab1", bytes);
+    WriteFile(dir / "packed.ab1.gz", Gzip(bytes));
+    for (const auto& [given, after] : {std::pair<std::string, std::string>{"plain.ab1", "plain.ab1"},
+                                       {"packed.ab1.gz", "packed.ab1"},
+                                       {"packed.ab1", "packed.ab1"}}) {
+        SCOPED_TRACE(given);
+        TraceReader reader;
+        Tervalion::String path((dir / given).c_str());
+        ASSERT_TRUE(reader.Locate(path));
+        EXPECT_EQ(std::string(path.data), dir / after);
+        const bool compressed = given.find("packed") == 0;
+        EXPECT_EQ(reader.IsCompressed(), compressed);
+        EXPECT_EQ(std::string(reader.sourcePath.data), dir / (compressed ? "packed.ab1.gz" : given));
+        if (compressed) {
+            ASSERT_TRUE(reader.MakeTemporaryFile());
+        }
+        bool read = false;
+        std::thread([&] { read = reader.ReadLocated(); }).join();
+        ASSERT_TRUE(read);
+        ExpectTrace(reader, trace);
+        EXPECT_EQ(Entries(dir / "tmp").size(), compressed ? 1u : 0u);
+        reader.RemoveTemporaryFile();
+        EXPECT_EQ(Entries(dir / "tmp"), std::vector<std::string>{});
+    }
+    TraceReader missing;
+    Tervalion::String path((dir / "missing.ab1").c_str());
+    EXPECT_FALSE(missing.Locate(path));
+    EXPECT_EQ(std::string(missing.sourcePath.data), dir / "missing.ab1");
 }
 
 // ".scf" at byte 0 decides, whatever stands at byte 128: here the first
