@@ -6,6 +6,7 @@
 // The new text goes to a fresh temporary file beside the ACE file and takes
 // its place by one rename once it is complete, so the ACE file is never lost
 // or left half written.
+#include <cerrno>
 #include <iostream>
 #include <string>
 
@@ -64,9 +65,13 @@ void AnalysisRun::CopyAceWithoutOwnBlocks(OwnBlockRule rule, std::vector<String>
 {
     const String path(aceFile);
     if (!BeginRewrite(reader, writer, path, "ACE")) {
-        std::cerr << "ERROR: can not open the ACE file " << path;
+        const int reason = errno;
+        std::cerr << "ERROR: can not open the ACE file " << path << '\n';
+        SayStaysAsItWas(path, "ACE", reason);
         throw 1;
     }
+    // The user's assembly is on the disk before it replaces the old one.
+    writer.SetDurable(true);
     const bool clearing = rule == OwnBlockRule::kClearing;
     String header;
     // Blank lines not written yet: the write-back leaves them out at the end.
@@ -167,22 +172,7 @@ void AnalysisRun::UpdateAceFile(const std::vector<ContigSummary>& summaries)
 
     FinishRewrite(writer, path, "ACE");
     const String temporary = writer.Temporary();
-    switch (writer.CommitWithBackup(options->keepBackup)) {
-    case ReplacementFile::BackupOutcome::kReplaced:
-        return;
-    case ReplacementFile::BackupOutcome::kNotWritten:
-        FailUnwritten(path, "ACE");
-    case ReplacementFile::BackupOutcome::kNoBackup:
-        std::cerr << "ERROR: cannot rename " << path << " to " << writer.BackupPath() << '\n';
-        break;
-    case ReplacementFile::BackupOutcome::kNotRenamed:
-        std::cerr << "ERROR: cannot rename file " << temporary << " to " << path << '\n';
-        break;
-    case ReplacementFile::BackupOutcome::kStaleBackup:
-        std::cerr << "ERROR: cannot delete file " << writer.BackupPath() << '\n';
-        break;
-    }
-    throw 1;
+    CheckBackupCommit(writer.CommitWithBackup(options->keepBackup), writer, temporary, "ACE", "cannot");
 }
 
 }  // namespace Tervalion
