@@ -23,6 +23,7 @@
 #include "ProgressMeter.h"
 #include "ReplacementFile.h"
 #include "ReplacementStream.h"
+#include "RunLock.h"
 #include "String.h"
 #include "StringScanner.h"
 
@@ -60,8 +61,10 @@ public:
     // Resolves and checks the folders, names or chooses the ACE file, resolves
     // the report and navigation paths and the temporary file name, and sets
     // the report stream: standard output, or the report file, which is opened
-    // last (and never with -clear). On failure it prints its message and
-    // throws an integer (1, or 2 for a missing name).
+    // last (and never with -clear). A run that rewrites project files
+    // (updating on, or -clear) takes the project's lock before the report
+    // is opened. On failure it prints its message and throws an integer (1,
+    // or 2 for a missing name).
     void SetUpPaths();
     // The score itself when ranking is off and force is false; otherwise its
     // rank 1 to 6 by the five thresholds.
@@ -151,6 +154,14 @@ private:
     void ResolveAceFile();
     // Opens the report file.
     void OpenReport();
+    // The lock file of the project, in the ACE folder.
+    String LockPath() const;
+    // Takes the project's lock ("ERROR: ..." and the integer 1 thrown when
+    // another run holds it or it cannot be taken), then removes what killed
+    // runs left in the ACE and PHD folders.
+    void LockProject();
+    // Removes the temporary files of ended runs from folder, saying so.
+    void RemoveDeadFiles(const std::string& folder) const;
 
     // ---- Rewriting the ACE file (write-back and tag clearing) ----
     // The two rules that tell the program's own CT blocks by their header
@@ -173,6 +184,10 @@ private:
     [[nodiscard]] bool ClearPhdFile(const String& name);
 
 public:
+    // Held from the path set-up to the end by a run that rewrites project
+    // files; released last.
+    RunLock projectLock;
+
     // ---- Outputs ----
     // Open when the report goes to a file; the report takes the place of an
     // earlier one only when OutFile::Close commits it.

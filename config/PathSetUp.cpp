@@ -2,6 +2,7 @@
 // outputs of the run.
 #include <sys/stat.h>
 
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,7 @@
 #include "AceFileChoice.h"
 #include "AnalysisRun.h"
 #include "Directory.h"
+#include "TemporaryFiles.h"
 
 namespace Tervalion {
 
@@ -26,6 +28,10 @@ String Resolve(const String& folder, const std::string& path)
         return String(path);
     return folder + path.c_str();
 }
+
+// The name of the lock file in the ACE folder: hidden, so that the choice of
+// the ACE file never lists it.
+const char kLockName[] = ".tervalion.lock";
 
 // Whether two paths name one file: the same file where both exist (links and
 // "./" parts cannot hide it), else the same text.
@@ -48,6 +54,50 @@ void RefuseAceFileAsOutput(bool on, const String& path, const std::string& aceFi
 }
 
 }  // namespace
+
+String AnalysisRun::LockPath() const
+{
+    return String(aceDir + kLockName);
+}
+
+void AnalysisRun::LockProject()
+{
+    const String path = LockPath();
+    switch (projectLock.Take(path)) {
+    case RunLock::Outcome::kTaken:
+        break;
+    case RunLock::Outcome::kHeld:
+        std::cerr << "ERROR: another run of tervalion holds the lock " << path << " on this project (process id ";
+        if (projectLock.Holder() > 0)
+            std::cerr << projectLock.Holder();
+        else
+            std::cerr << "unknown";
+        std::cerr << "); nothing was changed\n";
+        throw 1;
+    case RunLock::Outcome::kFailed:
+        std::cerr << "ERROR: can not take the lock " << path << " on this project: "
+                  << std::strerror(projectLock.Error()) << '\n';
+        throw 1;
+    }
+    // Held alone now: what killed runs left in the folders this run rewrites
+    // can go.
+    RemoveDeadFiles(aceDir);
+    if (aceDir != phdDir.data)
+        RemoveDeadFiles(phdDir.data);
+}
+
+void AnalysisRun::RemoveDeadFiles(const std::string& folder) const
+{
+    const TemporaryFiles::Leftovers leftovers = TemporaryFiles::RemoveDeadFiles(folder);
+    for (const std::string& restored : leftovers.restored)
+        std::cerr << "Put back " << restored << ", which an ended run had moved aside\n";
+    if (leftovers.removed > 0)
+        std::cerr << "Removed " << leftovers.removed << " temporary file" << (leftovers.removed == 1 ? "" : "s")
+                  << " of ended runs from " << folder << '\n';
+    for (const TemporaryFiles::Leftovers::Failure& failed : leftovers.failed)
+        std::cerr << "Warning: could not remove " << failed.path << ", a temporary file of an ended run: "
+                  << std::strerror(failed.error) << '\n';
+}
 
 void AnalysisRun::SetUpPaths()
 {
@@ -82,6 +132,10 @@ void AnalysisRun::SetUpPaths()
             RefuseAceFileAsOutput(options->indelNavOn, indelNavPath, aceFile, "indel nav file");
         }
         tempPath = String(aceDir) + startTime.Format("temp%y%M%D%h%m%s");
+        // A run that rewrites project files has the project to itself from
+        // here, before it reads any of them.
+        if (updateFiles || options->clearTags)
+            LockProject();
         // Opened last, so that a failing set-up leaves an earlier report
         // alone; tag clearing writes no report and never opens it.
         if (options->outputToFile && !options->clearTags)
