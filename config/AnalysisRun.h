@@ -61,10 +61,11 @@ public:
     // Resolves and checks the folders, names or chooses the ACE file, resolves
     // the report and navigation paths and the temporary file name, and sets
     // the report stream: standard output, or the report file, which is opened
-    // last (and never with -clear). A run that rewrites project files
-    // (updating on, or -clear) takes the project's lock before the report
-    // is opened. On failure it prints its message and throws an integer (1,
-    // or 2 for a missing name).
+    // last (and never with -clear). Outputs that would replace an input or
+    // each other are refused; a run that rewrites project files (updating
+    // on, or -clear) takes the project's lock before the report is opened.
+    // On failure it prints its message and throws an integer (1, or 2 for a
+    // missing name).
     void SetUpPaths();
     // The score itself when ranking is off and force is false; otherwise its
     // rank 1 to 6 by the five thresholds.
@@ -154,6 +155,10 @@ private:
     void ResolveAceFile();
     // Opens the report file.
     void OpenReport();
+    // Throws std::runtime_error when an output that is switched on would
+    // replace the ACE file, the lock file, a file of the PHD or .poly folder
+    // or another output.
+    void RefuseOutputsOverInputs() const;
     // The lock file of the project, in the ACE folder.
     String LockPath() const;
     // Takes the project's lock ("ERROR: ..." and the integer 1 thrown when

@@ -160,6 +160,41 @@ TEST(ProjectFilesTest, TheSecondOfTwoRunsAtOnceEndsAtTheFirstsLock)
     }
 }
 
+// An output that would replace the ACE file, another output or an existing
+// file of the PHD or .poly folder is refused before anything is written.
+TEST(ProjectFilesTest, OutputsNeverReplaceInputsOrEachOther)
+{
+    PlantedSnps planted;
+    Project project(planted.project);
+    WriteFile(project.Path("poly_dir/notes.nav"), "a file that only looks like a navigation file\n");
+    const std::string edit = project.Path("edit_dir/");
+    const std::string phd = project.Path("phd_dir/");
+    const std::string poly = project.Path("poly_dir/");
+    struct Case {
+        std::vector<std::string> args;
+        std::string refused;    // the end of the message
+    };
+    const Case cases[] = {
+        {{"-output", "poly_dir/S01.f.poly"},
+         "the report file " + poly + "S01.f.poly is a file of the .poly folder " + poly},
+        {{"-output", "phd_dir/S01.f.phd.1", "-update", "off"},
+         "the report file " + phd + "S01.f.phd.1 is a file of the PHD folder " + phd},
+        {{"-inav", "poly_dir/notes"}, "the indel nav file " + poly + "notes.nav is a file of the .poly folder " + poly},
+        {{"-output", "tervalion.nav", "-nav"},
+         "the nav file " + edit + "tervalion.nav is also the report file"},
+        {{"-nav", "sites", "-inav", "edit_dir/./sites"},
+         "the indel nav file " + edit + "./sites.nav is also the nav file"},
+    };
+    const Files before = project.Files();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const RunResult result = project.Run(With(kSamples, c.args));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("ERROR: " + c.refused + "\n" + terminating), std::string::npos) << result.err;
+        EXPECT_EQ(project.Files(), before);
+    }
+}
+
 // What killed runs left: under its lock an updating run removes from the ACE
 // and PHD folders the temporary files whose process has ended and that no
 // process uses, and puts a file moved aside back when its own name is free;
