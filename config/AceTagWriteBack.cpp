@@ -61,7 +61,7 @@ void AnalysisRun::WriteAceTag(int start, int end)
     writer.Write("\n}\n");
 }
 
-void AnalysisRun::CopyAceWithoutOwnBlocks(OwnBlockRule rule, std::vector<String>* phdNames)
+void AnalysisRun::CopyAceWithoutOwnBlocks(OwnBlockRule rule, std::vector<String>* phdNames, bool writing)
 {
     const String path(aceFile);
     if (!BeginRewrite(reader, writer, path, "ACE")) {
@@ -72,12 +72,17 @@ void AnalysisRun::CopyAceWithoutOwnBlocks(OwnBlockRule rule, std::vector<String>
     }
     // The user's assembly is on the disk before it replaces the old one.
     writer.SetDurable(true);
+    // A check needs only to know that the temporary file can be made.
+    if (!writing)
+        writer.Discard();
     const bool clearing = rule == OwnBlockRule::kClearing;
     String header;
     // Blank lines not written yet: the write-back leaves them out at the end.
     String blankLines;
     bool afterOwnBlock = false;
     auto copy = [&](const String& text) {
+        if (!writing)
+            return;
         writer.Write(blankLines);
         blankLines.Clear();
         writer.WriteLine(text);
@@ -111,7 +116,7 @@ void AnalysisRun::CopyAceWithoutOwnBlocks(OwnBlockRule rule, std::vector<String>
             copy(header);
             continue;
         }
-        if (!clearing && !line.HasNonBlank()) {
+        if (!clearing && writing && !line.HasNonBlank()) {
             blankLines.Append(line);
             blankLines.Append('\n');
             continue;
@@ -123,6 +128,16 @@ void AnalysisRun::CopyAceWithoutOwnBlocks(OwnBlockRule rule, std::vector<String>
     }
     CheckRead(reader, path, "ACE");
     reader.Close();
+}
+
+void AnalysisRun::CheckAceFileRewritable()
+{
+    if (!updateFiles)
+        return;
+    // The whole copy without writing it: every own block closes, and a
+    // temporary file can be made beside the ACE file.
+    RewriteScope scope(reader, writer);
+    CopyAceWithoutOwnBlocks(OwnBlockRule::kWriteBack, nullptr, false);
 }
 
 void AnalysisRun::UpdateAceFile(const std::vector<ContigSummary>& summaries)
@@ -173,6 +188,7 @@ void AnalysisRun::UpdateAceFile(const std::vector<ContigSummary>& summaries)
     FinishRewrite(writer, path, "ACE");
     const String temporary = writer.Temporary();
     CheckBackupCommit(writer.CommitWithBackup(options->keepBackup), writer, temporary, "ACE", "cannot");
+    rewritten.aceFile = true;
 }
 
 }  // namespace Tervalion

@@ -101,6 +101,24 @@ public:
     // the ".bak" name. On any failure the file stays as it was, the message
     // names it and the integer 1 is thrown.
     void UpdateAceFile(const std::vector<ContigSummary>& summaries);
+    // With updating on, makes every check of the ACE write-back that needs
+    // no written file before the analysis rewrites any PHD file: the ACE
+    // file opens and reads through, each of the program's blocks in it
+    // closes, and a temporary file can be made beside it. A failure says so
+    // and throws the integer 1.
+    void CheckAceFileRewritable();
+
+    // ---- What the run has replaced ----
+    // Counted as the files are replaced, for the closing note of a run that
+    // fails after replacing some.
+    struct Rewritten {
+        int phdFiles = 0;                   // PHD files rewritten or cleared
+        bool aceFile = false;               // the ACE file rewritten or cleared
+        std::vector<std::string> outputs;   // "report file PATH", "nav file PATH", ...
+    };
+    // Empty when nothing was replaced; otherwise a line that says which
+    // files were and that a second run or -clear brings them in line.
+    std::string RewrittenNote() const;
 
     // ---- Navigation files; each does nothing unless its file is switched on
     //      (-nav for the SNP file at navPath, -inav for the indel file at
@@ -183,7 +201,9 @@ private:
     // leaves out blank lines at the end; tag clearing's notes the PHD file
     // named on each DS line in phdNames. A file that ends inside an own
     // block is reported and throws the integer 1.
-    void CopyAceWithoutOwnBlocks(OwnBlockRule rule, std::vector<String>* phdNames);
+    // Without writing, the copy only reads the file through, with the same
+    // checks and messages, and removes the temporary file again.
+    void CopyAceWithoutOwnBlocks(OwnBlockRule rule, std::vector<String>* phdNames, bool writing = true);
     // Clears one PHD file of its own tags; false, with a message, when it is
     // missing, has no plain file name or ends inside an own tag.
     [[nodiscard]] bool ClearPhdFile(const String& name);
@@ -202,6 +222,8 @@ public:
     std::ostream* report;
     ReplacementStream navStream;
     ReplacementStream indelNavStream;
+
+    Rewritten rewritten;
 
     // ---- Reused for file after file ----
     FileReader reader;              // 131072-byte blocks

@@ -91,6 +91,7 @@ void AnalysisRun::ClearOwnTags()
         RewriteScope scope(reader, writer);
         CopyAceWithoutOwnBlocks(OwnBlockRule::kClearing, &phdNames);
         CommitCleared(writer, path, "ACE");
+        rewritten.aceFile = true;
     }
 
     progress.SetTotal(static_cast<int>(phdNames.size()));
@@ -131,6 +132,7 @@ bool AnalysisRun::ClearPhdFile(const String& name)
     }
     reader.Close();
     CommitCleared(writer, path, "PHD");
+    ++rewritten.phdFiles;
     return true;
 }
 

@@ -313,6 +313,7 @@ void AnalysisRun::UpdatePhdFile(Contig& contig, Sequence& read)
     out.Write("\nEND_SEQUENCE\n");
     const String temporary = out.Temporary();
     CheckBackupCommit(out.CommitWithBackup(options->keepBackup), out, temporary, "PHD", "can not");
+    ++rewritten.phdFiles;
 }
 
 void Sequence::UpdatePhdFile()

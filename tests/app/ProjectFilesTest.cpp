@@ -195,6 +195,58 @@ TEST(ProjectFilesTest, OutputsNeverReplaceInputsOrEachOther)
     }
 }
 
+// An own CT block of the ACE file that never closes ends the run before any
+// PHD file or the report is replaced.
+TEST(ProjectFilesTest, TheAceFileIsCheckedBeforeTheFirstFileIsReplaced)
+{
+    PlantedSnps planted;
+    Project project(planted.project);
+    std::string ace = ReadFile(project.acePath);
+    const int line = CountOf(ace, "\n") + 2;
+    ace += "\nCT{\nContig1 polymorphism terValion 150 150 260101:120000\nCOMMENT{\n87\nC}\n";
+    WriteFile(project.acePath, ace);
+    WriteFile(project.Path("edit_dir/tervalion.out"), "earlier report\n");
+    const Files before = project.Files();
+    const RunResult result = project.Run(With(kSamples, {"-output", "-nav"}));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("ERROR: the ACE file " + project.acePath + " ends inside the tag block that begins on line " +
+                              std::to_string(line) + "; it stays as it was\n" + terminating),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("Processing the contig"), std::string::npos);
+    EXPECT_EQ(project.Files(), before);
+}
+
+// A failure after files were replaced ends with a line that says which and
+// that a second run or -clear brings them in line: here the ACE write-back
+// meets a file size limit that the PHD files and the report stay under.
+TEST(ProjectFilesTest, AFailureAfterReplacingFilesSaysWhichWereReplaced)
+{
+    PlantedSnps planted;
+    ProjectSpec spec = planted.project;
+    RunTesting::AddForeignTags(spec, 20000);
+    Project project(spec);
+    const std::string ace = ReadFile(project.acePath);
+    ASSERT_GT(ace.size(), 2000000u);
+    RunResult result;
+    {
+        TestSupport::FileSizeLimit limit(1000000);
+        result = project.Run(With(kSamples, {"-output"}));
+    }
+    EXPECT_EQ(result.status, 1);
+    const std::string report = project.Path("edit_dir/tervalion.out");
+    EXPECT_NE(result.err.find("ERROR: can not write the new text of the ACE file " + project.acePath +
+                              ": File too large; it stays as it was\n" + terminating +
+                              "Rewritten before the failure: 12 PHD files and the report file " + report +
+                              "; a second run, or tervalion -clear, brings them in line with the other files.\n"),
+              std::string::npos)
+        << result.err;
+    // It is the run's last line.
+    EXPECT_EQ(result.err.rfind("Rewritten before the failure: "), result.err.rfind('\n', result.err.size() - 2) + 1);
+    EXPECT_EQ(ReadFile(project.acePath), ace);
+    EXPECT_EQ(CountOf(project.Phd("S02.f"), "SOURCE: terValion"), 2);
+}
+
 // What killed runs left: under its lock an updating run removes from the ACE
 // and PHD folders the temporary files whose process has ended and that no
 // process uses, and puts a file moved aside back when its own name is free;
