@@ -132,6 +132,8 @@ int Application::Run(int argc, char** argv)
     } catch (...) {
         std::cerr << "\n A string error has occurred." << '\n';
     }
+    if (!closingNote.empty())
+        std::cerr << closingNote << '\n';
     return 1;
 }
 

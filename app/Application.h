@@ -9,6 +9,8 @@
 
 namespace Tervalion {
 
+class AnalysisRun;
+
 class Application {
 public:
     // The start-up values of the options; installs the signal handlers
@@ -21,7 +23,8 @@ public:
     int Run(int argc, char** argv);
 
     // Sets the run up from the rc file and the command line and analyses the
-    // assembly; a failure leaves as an exception after its message.
+    // assembly; a failure leaves as an exception after its message (and
+    // sets closingNote when files were replaced before it).
     void ProcessAssembly(int argc, char** argv);
 
     // The texts printed instead of a run; the help text shows the current
@@ -33,6 +36,13 @@ public:
     static void AssignStartUpValues(Options& options);
 
     Options globalOptions;
+    // Printed by Run after its message for a failed run: the files the run
+    // replaced before it failed. Empty when there were none.
+    std::string closingNote;
+
+private:
+    // ProcessAssembly's steps, on its run context.
+    void ProcessAssemblyIn(AnalysisRun& run, int argc, char** argv);
 };
 
 // The handler of SIGSEGV, SIGBUS, SIGTERM and SIGINT: the files being

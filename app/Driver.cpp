@@ -56,7 +56,17 @@ void Application::ProcessAssembly(int argc, char** argv)
 {
     // Released last, after everything below: its destruction closes the report file.
     AnalysisRun run;
+    try {
+        ProcessAssemblyIn(run, argc, argv);
+    } catch (...) {
+        // A run that fails after replacing some files says which.
+        closingNote = run.RewrittenNote();
+        throw;
+    }
+}
 
+void Application::ProcessAssemblyIn(AnalysisRun& run, int argc, char** argv)
+{
     // "-rcfile" and its file are taken out; every other argument goes to the
     // flag parser, each followed by one blank.
     String flags;
@@ -92,6 +102,9 @@ void Application::ProcessAssembly(int argc, char** argv)
         std::cerr << "Error while reading the ace file:" << error.what() << '\n';
         throw 1;
     }
+    // What the ACE write-back at the end can find out now, before the
+    // analysis rewrites the first PHD file.
+    run.CheckAceFileRewritable();
 
     // From here on the contig passes and the loads of the reads run ahead
     // on a thread of their own.
@@ -126,8 +139,14 @@ void Application::ProcessAssembly(int argc, char** argv)
     writer->WriteFooter();
     // Only a report closed complete takes the place of an earlier one.
     writer->Close();
+    if (globalOptions.outputToFile)
+        run.rewritten.outputs.push_back(std::string("report file ") + run.outputPath.data);
     run.CloseNavFile();
+    if (globalOptions.navOn)
+        run.rewritten.outputs.push_back(std::string("nav file ") + run.navPath.data);
     run.CloseIndelNavFile();
+    if (globalOptions.indelNavOn)
+        run.rewritten.outputs.push_back(std::string("indel nav file ") + run.indelNavPath.data);
     run.UpdateAceFile(summaries);
 }
 

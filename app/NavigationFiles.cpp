@@ -34,7 +34,7 @@ void OpenWithTitle(ReplacementStream& stream, const String& path, const DateTime
 void CloseChecked(ReplacementStream& stream, const char* what, const String& path)
 {
     if (!stream.Commit())
-        ThrowWriteFailure(what, path.data);
+        ThrowWriteFailure(what, path.data, stream.Error());
 }
 
 }  // namespace

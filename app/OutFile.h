@@ -63,7 +63,7 @@ void OutFile<charT, traits>::Close()
     auto* file = dynamic_cast<ReplacementStream*>(report);
     if (file != nullptr) {
         if (!file->Commit())
-            ThrowWriteFailure("the report file ", run->outputPath.data);
+            ThrowWriteFailure("the report file ", run->outputPath.data, file->Error());
         return;
     }
     report->flush();

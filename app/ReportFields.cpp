@@ -1,5 +1,6 @@
 #include "ReportFields.h"
 
+#include <cstring>
 #include <iostream>
 #include <sstream>
 
@@ -23,9 +24,12 @@ std::string CommentField(const String& comment)
     return "   " + text.substr(0, text.find('\n'));
 }
 
-void ThrowWriteFailure(const char* what, const char* path)
+void ThrowWriteFailure(const char* what, const char* path, int number)
 {
-    std::cerr << "ERROR: could not write " << what << path << '\n';
+    std::cerr << "ERROR: could not write " << what << path;
+    if (number != 0)
+        std::cerr << ": " << std::strerror(number);
+    std::cerr << '\n';
     throw 1;
 }
 

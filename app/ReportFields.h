@@ -19,9 +19,10 @@ std::string FloatText(double value);
 // The comment field of a tag: three blanks and the comment's first line (up
 // to its first line feed); nothing at all for an empty comment.
 std::string CommentField(const String& comment);
-// Prints "ERROR: could not write " what path and a line end to standard
-// error and throws the integer 1.
-[[noreturn]] void ThrowWriteFailure(const char* what, const char* path);
+// Prints "ERROR: could not write " what path, the system's reason for the
+// error number (when not 0) and a line end to standard error and throws the
+// integer 1.
+[[noreturn]] void ThrowWriteFailure(const char* what, const char* path, int number = 0);
 
 // ---- The settings of the command-line block ----
 // One setting as both layouts write it, in the order of the block.

@@ -6,6 +6,7 @@
 // The new text goes to a fresh temporary file beside the ACE file and takes
 // its place by one rename once it is complete, so the ACE file is never lost
 // or left half written.
+#include <cerrno>
 #include <iostream>
 #include <string>
 
@@ -60,19 +61,28 @@ void AnalysisRun::WriteAceTag(int start, int end)
     writer.Write("\n}\n");
 }
 
-void AnalysisRun::CopyAceWithoutOwnBlocks(OwnBlockRule rule, std::vector<String>* phdNames)
+void AnalysisRun::CopyAceWithoutOwnBlocks(OwnBlockRule rule, std::vector<String>* phdNames, bool writing)
 {
     const String path(aceFile);
     if (!BeginRewrite(reader, writer, path, "ACE")) {
-        std::cerr << "ERROR: can not open the ACE file " << path;
+        const int reason = errno;
+        std::cerr << "ERROR: can not open the ACE file " << path << '\n';
+        SayStaysAsItWas(path, "ACE", reason);
         throw 1;
     }
+    // The user's assembly is on the disk before it replaces the old one.
+    writer.SetDurable(true);
+    // A check needs only to know that the temporary file can be made.
+    if (!writing)
+        writer.Discard();
     const bool clearing = rule == OwnBlockRule::kClearing;
     String header;
     // Blank lines not written yet: the write-back leaves them out at the end.
     String blankLines;
     bool afterOwnBlock = false;
     auto copy = [&](const String& text) {
+        if (!writing)
+            return;
         writer.Write(blankLines);
         blankLines.Clear();
         writer.WriteLine(text);
@@ -106,7 +116,7 @@ void AnalysisRun::CopyAceWithoutOwnBlocks(OwnBlockRule rule, std::vector<String>
             copy(header);
             continue;
         }
-        if (!clearing && !line.HasNonBlank()) {
+        if (!clearing && writing && !line.HasNonBlank()) {
             blankLines.Append(line);
             blankLines.Append('\n');
             continue;
@@ -118,6 +128,16 @@ void AnalysisRun::CopyAceWithoutOwnBlocks(OwnBlockRule rule, std::vector<String>
     }
     CheckRead(reader, path, "ACE");
     reader.Close();
+}
+
+void AnalysisRun::CheckAceFileRewritable()
+{
+    if (!updateFiles)
+        return;
+    // The whole copy without writing it: every own block closes, and a
+    // temporary file can be made beside the ACE file.
+    RewriteScope scope(reader, writer);
+    CopyAceWithoutOwnBlocks(OwnBlockRule::kWriteBack, nullptr, false);
 }
 
 void AnalysisRun::UpdateAceFile(const std::vector<ContigSummary>& summaries)
@@ -167,22 +187,8 @@ void AnalysisRun::UpdateAceFile(const std::vector<ContigSummary>& summaries)
 
     FinishRewrite(writer, path, "ACE");
     const String temporary = writer.Temporary();
-    switch (writer.CommitWithBackup(options->keepBackup)) {
-    case ReplacementFile::BackupOutcome::kReplaced:
-        return;
-    case ReplacementFile::BackupOutcome::kNotWritten:
-        FailUnwritten(path, "ACE");
-    case ReplacementFile::BackupOutcome::kNoBackup:
-        std::cerr << "ERROR: cannot rename " << path << " to " << writer.BackupPath() << '\n';
-        break;
-    case ReplacementFile::BackupOutcome::kNotRenamed:
-        std::cerr << "ERROR: cannot rename file " << temporary << " to " << path << '\n';
-        break;
-    case ReplacementFile::BackupOutcome::kStaleBackup:
-        std::cerr << "ERROR: cannot delete file " << writer.BackupPath() << '\n';
-        break;
-    }
-    throw 1;
+    CheckBackupCommit(writer.CommitWithBackup(options->keepBackup), writer, temporary, "ACE", "cannot");
+    rewritten.aceFile = true;
 }
 
 }  // namespace Tervalion

@@ -42,6 +42,23 @@ bool AnalysisRun::CanRead(const std::string& path)
     return probe.is_open();
 }
 
+std::string AnalysisRun::RewrittenNote() const
+{
+    std::vector<std::string> files;
+    if (rewritten.phdFiles > 0)
+        files.push_back(std::to_string(rewritten.phdFiles) + " PHD file" + (rewritten.phdFiles == 1 ? "" : "s"));
+    if (rewritten.aceFile)
+        files.push_back("the ACE file " + aceFile);
+    for (const std::string& output : rewritten.outputs)
+        files.push_back("the " + output);
+    if (files.empty())
+        return "";
+    std::string note = "Rewritten before the failure: ";
+    for (std::size_t i = 0; i < files.size(); ++i)
+        note += (i == 0 ? "" : i + 1 == files.size() ? " and " : ", ") + files[i];
+    return note + "; a second run, or tervalion -clear, brings them in line with the other files.";
+}
+
 int AnalysisRun::GetRankOfScore(int score, bool force) const
 {
     if (!force && rankIndex == 0)

@@ -23,6 +23,7 @@
 #include "ProgressMeter.h"
 #include "ReplacementFile.h"
 #include "ReplacementStream.h"
+#include "RunLock.h"
 #include "String.h"
 #include "StringScanner.h"
 
@@ -60,8 +61,11 @@ public:
     // Resolves and checks the folders, names or chooses the ACE file, resolves
     // the report and navigation paths and the temporary file name, and sets
     // the report stream: standard output, or the report file, which is opened
-    // last (and never with -clear). On failure it prints its message and
-    // throws an integer (1, or 2 for a missing name).
+    // last (and never with -clear). Outputs that would replace an input or
+    // each other are refused; a run that rewrites project files (updating
+    // on, or -clear) takes the project's lock before the report is opened.
+    // On failure it prints its message and throws an integer (1, or 2 for a
+    // missing name).
     void SetUpPaths();
     // The score itself when ranking is off and force is false; otherwise its
     // rank 1 to 6 by the five thresholds.
@@ -97,6 +101,24 @@ public:
     // the ".bak" name. On any failure the file stays as it was, the message
     // names it and the integer 1 is thrown.
     void UpdateAceFile(const std::vector<ContigSummary>& summaries);
+    // With updating on, makes every check of the ACE write-back that needs
+    // no written file before the analysis rewrites any PHD file: the ACE
+    // file opens and reads through, each of the program's blocks in it
+    // closes, and a temporary file can be made beside it. A failure says so
+    // and throws the integer 1.
+    void CheckAceFileRewritable();
+
+    // ---- What the run has replaced ----
+    // Counted as the files are replaced, for the closing note of a run that
+    // fails after replacing some.
+    struct Rewritten {
+        int phdFiles = 0;                   // PHD files rewritten or cleared
+        bool aceFile = false;               // the ACE file rewritten or cleared
+        std::vector<std::string> outputs;   // "report file PATH", "nav file PATH", ...
+    };
+    // Empty when nothing was replaced; otherwise a line that says which
+    // files were and that a second run or -clear brings them in line.
+    std::string RewrittenNote() const;
 
     // ---- Navigation files; each does nothing unless its file is switched on
     //      (-nav for the SNP file at navPath, -inav for the indel file at
@@ -151,6 +173,18 @@ private:
     void ResolveAceFile();
     // Opens the report file.
     void OpenReport();
+    // Throws std::runtime_error when an output that is switched on would
+    // replace the ACE file, the lock file, a file of the PHD or .poly folder
+    // or another output.
+    void RefuseOutputsOverInputs() const;
+    // The lock file of the project, in the ACE folder.
+    String LockPath() const;
+    // Takes the project's lock ("ERROR: ..." and the integer 1 thrown when
+    // another run holds it or it cannot be taken), then removes what killed
+    // runs left in the ACE and PHD folders.
+    void LockProject();
+    // Removes the temporary files of ended runs from folder, saying so.
+    void RemoveDeadFiles(const std::string& folder) const;
 
     // ---- Rewriting the ACE file (write-back and tag clearing) ----
     // The two rules that tell the program's own CT blocks by their header
@@ -167,12 +201,18 @@ private:
     // leaves out blank lines at the end; tag clearing's notes the PHD file
     // named on each DS line in phdNames. A file that ends inside an own
     // block is reported and throws the integer 1.
-    void CopyAceWithoutOwnBlocks(OwnBlockRule rule, std::vector<String>* phdNames);
+    // Without writing, the copy only reads the file through, with the same
+    // checks and messages, and removes the temporary file again.
+    void CopyAceWithoutOwnBlocks(OwnBlockRule rule, std::vector<String>* phdNames, bool writing = true);
     // Clears one PHD file of its own tags; false, with a message, when it is
     // missing, has no plain file name or ends inside an own tag.
     [[nodiscard]] bool ClearPhdFile(const String& name);
 
 public:
+    // Held from the path set-up to the end by a run that rewrites project
+    // files; released last.
+    RunLock projectLock;
+
     // ---- Outputs ----
     // Open when the report goes to a file; the report takes the place of an
     // earlier one only when OutFile::Close commits it.
@@ -182,6 +222,8 @@ public:
     std::ostream* report;
     ReplacementStream navStream;
     ReplacementStream indelNavStream;
+
+    Rewritten rewritten;
 
     // ---- Reused for file after file ----
     FileReader reader;              // 131072-byte blocks

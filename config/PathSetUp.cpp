@@ -2,13 +2,16 @@
 // outputs of the run.
 #include <sys/stat.h>
 
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "AceFileChoice.h"
 #include "AnalysisRun.h"
 #include "Directory.h"
+#include "TemporaryFiles.h"
 
 namespace Tervalion {
 
@@ -27,27 +30,124 @@ String Resolve(const String& folder, const std::string& path)
     return folder + path.c_str();
 }
 
+// The name of the lock file in the ACE folder: hidden, so that the choice of
+// the ACE file never lists it.
+const char kLockName[] = ".tervalion.lock";
+
+bool SameNode(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Whether two paths name one file: the same file where both exist (links and
-// "./" parts cannot hide it), else the same text.
-bool SameFile(const std::string& first, const std::string& second)
+// "./" parts cannot hide it), else the same name in the same folder.
+bool SameFile(const String& first, const String& second)
 {
     struct stat a;
     struct stat b;
-    if (stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0)
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-    return first == second;
+    if (stat(first.data, &a) == 0 && stat(second.data, &b) == 0)
+        return SameNode(a, b);
+    const String firstFolder = Directory::GetDirPart(first);
+    const String secondFolder = Directory::GetDirPart(second);
+    return std::string(Directory::GetBaseName(first).data) == Directory::GetBaseName(second).data &&
+           stat(firstFolder.data, &a) == 0 && stat(secondFolder.data, &b) == 0 && SameNode(a, b);
 }
 
-// An output written over the ACE file would destroy the assembly: refused
-// before anything is written.
-void RefuseAceFileAsOutput(bool on, const String& path, const std::string& aceFile,
-                           const char* what)
+// Whether a file of any kind stands at path in folder.
+bool IsFileIn(const String& path, const String& folder)
 {
-    if (on && SameFile(path.data, aceFile))
-        throw std::runtime_error(std::string("the ") + what + " " + path.data + " is the ACE file");
+    struct stat file;
+    struct stat a;
+    struct stat b;
+    return lstat(path.data, &file) == 0 && stat(Directory::GetDirPart(path).data, &a) == 0 &&
+           stat(folder.data, &b) == 0 && SameNode(a, b);
 }
+
+// One output of the run that is switched on.
+struct Output {
+    const String& path;
+    const char* what;
+};
 
 }  // namespace
+
+void AnalysisRun::RefuseOutputsOverInputs() const
+{
+    // An output written over a file that the run reads, or over another
+    // output, would lose it: refused before anything is written.
+    std::vector<Output> outputs;
+    if (options->outputToFile)
+        outputs.push_back({outputPath, "report file"});
+    if (options->navOn)
+        outputs.push_back({navPath, "nav file"});
+    if (options->indelNavOn)
+        outputs.push_back({indelNavPath, "indel nav file"});
+    const String ace(aceFile);
+    const String lock = LockPath();
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const Output& output = outputs[i];
+        std::string refused;
+        if (SameFile(output.path, ace))
+            refused = "the ACE file";
+        else if (SameFile(output.path, lock))
+            refused = "the lock file of the project";
+        else if (IsFileIn(output.path, phdDir))
+            refused = "a file of the PHD folder " + std::string(phdDir.data);
+        else if (IsFileIn(output.path, polyDir))
+            refused = "a file of the .poly folder " + std::string(polyDir.data);
+        for (std::size_t j = 0; j < i && refused.empty(); ++j) {
+            if (SameFile(output.path, outputs[j].path))
+                refused = std::string("also the ") + outputs[j].what;
+        }
+        if (!refused.empty())
+            throw std::runtime_error(std::string("the ") + output.what + " " + output.path.data + " is " +
+                                     refused);
+    }
+}
+
+String AnalysisRun::LockPath() const
+{
+    return String(aceDir + kLockName);
+}
+
+void AnalysisRun::LockProject()
+{
+    const String path = LockPath();
+    switch (projectLock.Take(path)) {
+    case RunLock::Outcome::kTaken:
+        break;
+    case RunLock::Outcome::kHeld:
+        std::cerr << "ERROR: another run of tervalion holds the lock " << path << " on this project (process id ";
+        if (projectLock.Holder() > 0)
+            std::cerr << projectLock.Holder();
+        else
+            std::cerr << "unknown";
+        std::cerr << "); nothing was changed\n";
+        throw 1;
+    case RunLock::Outcome::kFailed:
+        std::cerr << "ERROR: can not take the lock " << path << " on this project: "
+                  << std::strerror(projectLock.Error()) << '\n';
+        throw 1;
+    }
+    // Held alone now: what killed runs left in the folders this run rewrites
+    // can go.
+    RemoveDeadFiles(aceDir);
+    if (aceDir != phdDir.data)
+        RemoveDeadFiles(phdDir.data);
+}
+
+void AnalysisRun::RemoveDeadFiles(const std::string& folder) const
+{
+    const TemporaryFiles::Leftovers leftovers = TemporaryFiles::RemoveDeadFiles(folder);
+    for (const std::string& restored : leftovers.restored)
+        std::cerr << "Put back " << restored << ", which an ended run had moved aside\n";
+    if (leftovers.removed > 0)
+        std::cerr << "Removed " << leftovers.removed << " temporary file" << (leftovers.removed == 1 ? "" : "s")
+                  << " of ended runs from " << folder << '\n';
+    for (const TemporaryFiles::Leftovers::Failure& failed : leftovers.failed)
+        std::cerr << "Warning: could not remove " << failed.path << ", a temporary file of an ended run: "
+                  << std::strerror(failed.error) << '\n';
+}
 
 void AnalysisRun::SetUpPaths()
 {
@@ -76,12 +176,13 @@ void AnalysisRun::SetUpPaths()
         indelNavPath = ResolveOutputName(options->indelNavFile,
                                          "ERROR: no indel nav file specified in ");
         indelNavPath = EnsureSuffix(indelNavPath.data, ".nav");
-        if (!options->clearTags) {
-            RefuseAceFileAsOutput(options->outputToFile, outputPath, aceFile, "report file");
-            RefuseAceFileAsOutput(options->navOn, navPath, aceFile, "nav file");
-            RefuseAceFileAsOutput(options->indelNavOn, indelNavPath, aceFile, "indel nav file");
-        }
+        if (!options->clearTags)
+            RefuseOutputsOverInputs();
         tempPath = String(aceDir) + startTime.Format("temp%y%M%D%h%m%s");
+        // A run that rewrites project files has the project to itself from
+        // here, before it reads any of them.
+        if (updateFiles || options->clearTags)
+            LockProject();
         // Opened last, so that a failing set-up leaves an earlier report
         // alone; tag clearing writes no report and never opens it.
         if (options->outputToFile && !options->clearTags)

@@ -1,6 +1,7 @@
 // Tag clearing (-clear): the program's own CT blocks leave the ACE file and
 // its own tags leave the PHD file of every read the ACE file names. Each file
 // is replaced whole by its cleared text, with mode 0660 and no ".bak" copy.
+#include <cerrno>
 #include <iostream>
 #include <vector>
 
@@ -22,7 +23,8 @@ void CommitCleared(ReplacementFile& writer, const String& path, const char* kind
     FinishRewrite(writer, path, kind);
     if (writer.CommitWithMode(kClearedMode))
         return;
-    std::cerr << "ERROR: can not rename file " << path;
+    std::cerr << "ERROR: can not rename file " << path << '\n';
+    SayStaysAsItWas(path, kind, writer.Error());
     throw 1;
 }
 
@@ -89,6 +91,7 @@ void AnalysisRun::ClearOwnTags()
         RewriteScope scope(reader, writer);
         CopyAceWithoutOwnBlocks(OwnBlockRule::kClearing, &phdNames);
         CommitCleared(writer, path, "ACE");
+        rewritten.aceFile = true;
     }
 
     progress.SetTotal(static_cast<int>(phdNames.size()));
@@ -108,7 +111,11 @@ bool AnalysisRun::ClearPhdFile(const String& name)
     const String path = phdDir + name;
     RewriteScope scope(reader, writer);
     if (!Directory::IsPlainFileName(name) || !BeginRewrite(reader, writer, path, "PHD")) {
+        const bool plain = Directory::IsPlainFileName(name);
+        const int reason = errno;
         std::cerr << "ERROR: can not open the PHD file " << path << '\n';
+        if (plain)
+            SayStaysAsItWas(path, "PHD", reason);
         return false;
     }
     // Everything up to and including the END_DNA line, unchanged.
@@ -125,6 +132,7 @@ bool AnalysisRun::ClearPhdFile(const String& name)
     }
     reader.Close();
     CommitCleared(writer, path, "PHD");
+    ++rewritten.phdFiles;
     return true;
 }
 

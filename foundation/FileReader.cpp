@@ -1,6 +1,8 @@
 // Buffering, opening, positioning and the text reads of FileReader.
 #include "FileReader.h"
 
+#include <cerrno>
+
 #include <climits>
 #include <cstring>
 
@@ -24,7 +26,8 @@ FileReader::FileReader(int size)
       count(0),
       lineNo(0),
       lastBlock(true),
-      readError(false)
+      readError(false),
+      readErrorNumber(0)
 {
     // No file's block is buffered yet: until an Open loads block 0 the reader
     // stands at the end, so no read makes a block read that would pass an
@@ -72,6 +75,7 @@ bool FileReader::OpenAt(const char* path, long long position)
         return false;
     }
     readError = false;
+    readErrorNumber = 0;
     // Readers that return to a place far into a file read only its block.
     const long long first = bufferSize > 0 ? position / bufferSize : 0;
     if (first != 0) {
@@ -108,6 +112,11 @@ bool FileReader::Failed() const
     return readError;
 }
 
+int FileReader::Error() const
+{
+    return readErrorNumber;
+}
+
 // ---- Blocks and position ----
 
 // No byte is left: the buffer is used up and it holds the file's last block.
@@ -128,8 +137,10 @@ void FileReader::LoadBlock(long long index)
     if (bufferSize > 0) {
         stream.read(buffer, bufferSize);
         count = static_cast<int>(stream.gcount());
-        if (stream.bad())
+        if (stream.bad() && !readError) {
             readError = true;
+            readErrorNumber = errno;
+        }
     }
     lastBlock = count < bufferSize || bufferSize == 0;
     block = index;

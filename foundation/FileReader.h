@@ -60,6 +60,8 @@ public:
     static bool Exists(const char* path);
     // True after a real read error in the file opened last (not the end of the file).
     bool Failed() const;
+    // The system's error number of that read error; 0 while none.
+    int Error() const;
 
     // ---- Position ----
     // The next read starts at byte pos, loading its block unless it is the
@@ -172,6 +174,7 @@ private:
     int lineNo;             // newlines consumed by text reads since Open
     bool lastBlock;         // the last block read obtained fewer than bufferSize bytes
     bool readError;         // a block read met a real read error since the last Open
+    int readErrorNumber;    // errno of that read error
 };
 
 }  // namespace Tervalion

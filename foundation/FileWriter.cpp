@@ -22,6 +22,7 @@ FileWriter::FileWriter() : FileWriter(FileBlock::defaultSize) {}
 FileWriter::FileWriter(int size)
     : stream(-1),
       failed(false),
+      error(0),
       buffer(NewBuffer(size)),
       current(buffer),
       end(buffer ? buffer + size : nullptr),
@@ -54,7 +55,7 @@ bool FileWriter::OpenWith(const char* path, int flags, unsigned int mode)
 {
     current = buffer;
     if (stream >= 0) {
-        failed = true;
+        Fail(EBUSY);
         return false;
     }
     int fd;
@@ -63,6 +64,7 @@ bool FileWriter::OpenWith(const char* path, int flags, unsigned int mode)
     while (fd < 0 && errno == EINTR);
     stream = fd;
     failed = fd < 0;
+    error = failed ? errno : 0;
     return !failed;
 }
 
@@ -101,12 +103,12 @@ bool FileWriter::Close()
     HandOver(buffer, current - buffer);
     current = buffer;
     if (stream < 0) {
-        failed = true;
+        Fail(EBADF);
         return false;
     }
     // The descriptor is released even when close reports an error, so it is never retried.
     if (::close(stream) != 0)
-        failed = true;
+        Fail(errno);
     stream = -1;
     return !failed;
 }
@@ -126,6 +128,19 @@ bool FileWriter::Failed() const
     return failed;
 }
 
+int FileWriter::Error() const
+{
+    return error;
+}
+
+void FileWriter::Fail(int number)
+{
+    // The first failure is the reason; what follows from it adds nothing.
+    if (!failed)
+        error = number;
+    failed = true;
+}
+
 // ---- The buffer ----
 
 // Writes n bytes to the file. Without a file, or once a failure has been met,
@@ -135,7 +150,7 @@ void FileWriter::HandOver(const char* p, long long n)
     if (n <= 0)
         return;
     if (stream < 0)
-        failed = true;
+        Fail(EBADF);
     if (failed)
         return;
     while (n > 0) {
@@ -143,7 +158,7 @@ void FileWriter::HandOver(const char* p, long long n)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            failed = true;
+            Fail(errno);
             return;
         }
         p += written;

@@ -117,6 +117,8 @@ public:
     [[nodiscard]] bool OpenExclusive(const char* path);
     // True from the first failed open, hand-over or close until the next open.
     bool Failed() const;
+    // The system's error number of that first failure; 0 while none.
+    int Error() const;
     void WriteRepeated(char ch, int count);             // count copies of ch
     // Cuts the pending bytes back to end right after the first newline that
     // follows their last non-blank byte; the first pending byte always stays,
@@ -136,9 +138,12 @@ private:
     template <typename T> void PutBigEndian(T value);
     template <typename T> void PutNative(T value);
     void HandOver(const char* p, long long n);
+    // Enters the failed state; number is kept when it is the first failure.
+    void Fail(int number);
 
     int stream;             // descriptor of the open file; -1 when none
     bool failed;            // an open, hand-over or close failed since the last open
+    int error;              // errno of the first of those failures
     char* buffer;           // the block buffer; null when bufferSize is 0
     char* current;          // next free byte of the buffer
     char* end;              // buffer + bufferSize

@@ -3,12 +3,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "TemporaryFiles.h"
@@ -22,43 +21,13 @@ constexpr int kNameAttempts = 100;
 // Bytes read at a time when a backup has to be a copy.
 constexpr int kCopyBlock = 65536;
 
-// A hidden name beside path, in the same folder so that a rename stays inside
-// one file system: ".tmp" and six characters drawn afresh on every call. The
-// process, the clock and a counter make names that differ between calls and
-// between processes; a name that exists all the same is drawn again.
-String HiddenName(const String& path)
-{
-    static std::uint64_t counter = 0;
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::uint64_t x = (static_cast<std::uint64_t>(getpid()) << 40) ^
-                      (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
-                      static_cast<std::uint64_t>(now.tv_nsec) ^
-                      (++counter * 0x9e3779b97f4a7c15ULL);
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ULL;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebULL;
-    x ^= x >> 31;
-    static const char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    String name;
-    name.AssignFirst(path, path.LastIndexOf('/') + 1);
-    name.Append(".tmp");
-    for (int i = 0; i < 6; ++i) {
-        name.Append(kAlphabet[x % 62]);
-        x /= 62;
-    }
-    return name;
-}
-
-// Draws hidden names beside path until make succeeds with one (name then
+// Draws names beside path (by draw) until make succeeds with one (name then
 // holds it) or fails for a reason other than an existing name.
-template <typename Make>
-bool WithHiddenName(const String& path, String& name, Make make)
+template <typename Draw, typename Make>
+bool WithHiddenName(const String& path, String& name, Draw draw, Make make)
 {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        name = HiddenName(path);
+        name = draw(path);
         if (make(name))
             return true;
         if (errno != EEXIST)
@@ -66,6 +35,54 @@ bool WithHiddenName(const String& path, String& name, Make make)
     }
     name.Clear();
     return false;
+}
+
+// The permissions a newly created file of the user gets. The mask can only
+// be read by setting it, so replacements on other threads wait meanwhile;
+// the files they create (private, mode 0600) do not depend on it.
+mode_t NewFileMode()
+{
+    static std::mutex reading;
+    std::lock_guard<std::mutex> lock(reading);
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Puts the folder entry of path on the disk (after a rename into it). A file
+// system that cannot sync a folder has nothing more to do.
+void SyncFolderOf(const String& path)
+{
+    String folder;
+    folder.AssignFirst(path, path.LastIndexOf('/') + 1);
+    const int fd = open(folder.length != 0 ? folder.data : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
+// Puts the file's text on the disk, through the descriptor that marks it
+// when there is one.
+bool SyncFile(const String& path, int mark)
+{
+    if (mark >= 0)
+        return fsync(mark) == 0;
+    const int fd = open(path.data, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0;
+    const int reason = errno;
+    close(fd);
+    errno = reason;
+    return synced;
+}
+
+void CloseMark(int& mark)
+{
+    if (mark >= 0)
+        close(mark);
+    mark = -1;
 }
 
 }  // namespace
@@ -85,38 +102,59 @@ bool ReplacementFile::Begin(const String& path)
     Discard();
     Settle();
     target = path;
+    durable = false;
+    failure = 0;
     return CreateTemporary();
+}
+
+void ReplacementFile::SetDurable(bool on)
+{
+    durable = on;
+}
+
+bool ReplacementFile::NoteFailure(int number)
+{
+    failure = number;
+    return false;
 }
 
 bool ReplacementFile::CreateTemporary()
 {
     TemporaryFiles::SignalHold hold;
-    const bool created = WithHiddenName(target, temporary, [this](const String& name) {
-        attempted = name;
-        return OpenExclusive(name);
-    });
-    if (created)
-        temporaryTicket = TemporaryFiles::Note(temporary.data);
-    return created;
+    const bool created = WithHiddenName(target, temporary, TemporaryFiles::TemporaryName,
+                                        [this](const String& name) {
+                                            attempted = name;
+                                            if (OpenExclusive(name))
+                                                return true;
+                                            errno = FileWriter::Error();
+                                            return false;
+                                        });
+    if (!created)
+        return NoteFailure(FileWriter::Error());
+    temporaryMark = TemporaryFiles::MarkInUse(temporary.data);
+    temporaryTicket = TemporaryFiles::Note(temporary.data);
+    return true;
 }
 
 bool ReplacementFile::Finish()
 {
     if (temporary.length == 0)
-        return false;
+        return NoteFailure(failure != 0 ? failure : EBADF);
     if (finished)
         return true;
-    bool written = Close();
-    if (written) {
-        // The temporary file was made private; the finished file gets the
-        // permissions any newly created file of the user would get.
-        const mode_t mask = umask(0);
-        umask(mask);
-        written = chmod(temporary.data, 0666 & ~mask) == 0;
-    }
-    if (!written) {
+    int reason = 0;
+    if (!Close())
+        reason = FileWriter::Error();
+    // The temporary file was made private; the finished file gets the
+    // permissions any newly created file of the user would get.
+    else if (chmod(temporary.data, NewFileMode()) != 0)
+        reason = errno;
+    // A durable text is on the disk before anything can give it the target's name.
+    else if (durable && !SyncFile(temporary, temporaryMark))
+        reason = errno;
+    if (reason != 0) {
         Discard();
-        return false;
+        return NoteFailure(reason);
     }
     finished = true;
     return true;
@@ -128,13 +166,13 @@ bool ReplacementFile::Commit()
         return false;
     TemporaryFiles::SignalHold hold;
     if (std::rename(temporary.data, target.data) != 0) {
+        const int reason = errno;
         Discard();
-        return false;
+        return NoteFailure(reason);
     }
-    TemporaryFiles::Forget(temporaryTicket);
-    temporaryTicket = -1;
-    temporary.Clear();
-    finished = false;
+    ForgetTemporary();
+    if (durable)
+        SyncFolderOf(target);
     return true;
 }
 
@@ -143,8 +181,9 @@ bool ReplacementFile::CommitWithMode(unsigned int mode)
     if (!Finish())
         return false;
     if (chmod(temporary.data, mode & 0777) != 0) {
+        const int reason = errno;
         Discard();
-        return false;
+        return NoteFailure(reason);
     }
     return Commit();
 }
@@ -157,8 +196,14 @@ void ReplacementFile::Discard()
         static_cast<void>(Close());
     TemporaryFiles::SignalHold hold;
     std::remove(temporary.data);
+    ForgetTemporary();
+}
+
+void ReplacementFile::ForgetTemporary()
+{
     TemporaryFiles::Forget(temporaryTicket);
     temporaryTicket = -1;
+    CloseMark(temporaryMark);
     temporary.Clear();
     finished = false;
 }
@@ -169,25 +214,24 @@ bool ReplacementFile::CommitRevertibly()
         return false;
     TemporaryFiles::SignalHold hold;
     if (!KeepOldFile()) {
+        const int reason = errno;
         Discard();
-        return false;
+        return NoteFailure(reason);
     }
     if (std::rename(temporary.data, target.data) != 0) {
         // Nothing was replaced: a second name goes, a moved old file comes back.
-        const int renamed = errno;
+        const int reason = errno;
         if (keptByLink)
             unlink(kept.data);
         else if (!keptNothing)
             std::rename(kept.data, target.data);
         ForgetKept();
         Discard();
-        errno = renamed;
-        return false;
+        return NoteFailure(reason);
     }
-    TemporaryFiles::Forget(temporaryTicket);
-    temporaryTicket = -1;
-    temporary.Clear();
-    finished = false;
+    ForgetTemporary();
+    if (durable)
+        SyncFolderOf(target);
     reverting = true;
     return true;
 }
@@ -210,17 +254,24 @@ bool ReplacementFile::KeepOldFile()
         errno = EISDIR;
         return false;
     }
-    // A second name for the old file keeps it at the target all the time.
-    // Where the file system has no hard links, the old file itself moves to
-    // the hidden name for the moment of the rename.
+    // The old file is marked as in use before it gets its hidden name.
+    keptMark = TemporaryFiles::MarkInUse(target.data);
+    // A second name for the old file keeps it at the target all the time, so
+    // a later run may simply remove it. Where the file system has no hard
+    // links, the old file itself moves to a hidden name that carries its own
+    // name for the moment of the rename, so that a later run can put it back.
     const String& path = target;
-    keptByLink = WithHiddenName(path, kept, [&path](const String& name) {
+    keptByLink = WithHiddenName(path, kept, TemporaryFiles::TemporaryName, [&path](const String& name) {
         return link(path.data, name.data) == 0;
     });
-    if (!keptByLink && !WithHiddenName(path, kept, [&path](const String& name) {
+    if (!keptByLink && !WithHiddenName(path, kept, TemporaryFiles::MovedAsideName, [&path](const String& name) {
             return renameat2(AT_FDCWD, path.data, AT_FDCWD, name.data, RENAME_NOREPLACE) == 0;
-        }))
+        })) {
+        const int reason = errno;
+        CloseMark(keptMark);
+        errno = reason;
         return false;
+    }
     keptTicket = TemporaryFiles::Note(kept.data, target.data);
     return true;
 }
@@ -235,6 +286,8 @@ bool ReplacementFile::Revert()
         undone = unlink(target.data) == 0 || errno == ENOENT;
     else
         undone = std::rename(kept.data, target.data) == 0;
+    if (!undone)
+        failure = errno;
     // An old file that could not be put back stays under its hidden name.
     ForgetKept();
     reverting = false;
@@ -256,6 +309,7 @@ void ReplacementFile::ForgetKept()
 {
     TemporaryFiles::Forget(keptTicket);
     keptTicket = -1;
+    CloseMark(keptMark);
     kept.Clear();
     keptNothing = false;
     keptByLink = false;
@@ -271,19 +325,19 @@ ReplacementFile::BackupOutcome ReplacementFile::CommitWithBackup(bool keepBackup
     // owner's rights to a file the program wrote.
     const unsigned int mode = hasOld ? old.st_mode & 0777 : 0;
     if (hasOld && chmod(temporary.data, mode) != 0) {
+        const int reason = errno;
         Discard();
+        NoteFailure(reason);
         return BackupOutcome::kNotWritten;
     }
-    const String backup = BackupPath();
-    if (keepBackup && hasOld && !KeepBackup(backup, mode)) {
+    if (keepBackup && hasOld && !KeepBackup(BackupPath(), mode)) {
+        const int reason = failure != 0 ? failure : errno;
         Discard();
+        NoteFailure(reason);
         return BackupOutcome::kNoBackup;
     }
     if (!Commit())
         return BackupOutcome::kNotRenamed;
-    // A name too long for a backup never had one.
-    if (!keepBackup && unlink(backup.data) != 0 && errno != ENOENT && errno != ENAMETOOLONG)
-        return BackupOutcome::kStaleBackup;
     return BackupOutcome::kReplaced;
 }
 
@@ -299,13 +353,14 @@ bool ReplacementFile::KeepBackup(const String& backup, unsigned int mode)
     String second;
     {
         TemporaryFiles::SignalHold hold;
-        if (WithHiddenName(target, second, [this](const String& name) {
+        if (WithHiddenName(target, second, TemporaryFiles::TemporaryName, [this](const String& name) {
                 return link(target.data, name.data) == 0;
             })) {
             if (std::rename(second.data, backup.data) == 0)
                 return true;
+            const int reason = errno;
             unlink(second.data);
-            return false;
+            return NoteFailure(reason);
         }
     }
     // Where the file system (or its policy on links) refuses a second name,
@@ -317,9 +372,10 @@ bool ReplacementFile::CopyTargetTo(const String& backup, unsigned int mode)
 {
     const int in = open(target.data, O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        return false;
+        return NoteFailure(errno);
     ReplacementFile copy(kCopyBlock);
     bool copied = copy.Begin(backup);
+    int reason = copy.Error();
     std::vector<char> block(kCopyBlock);
     while (copied) {
         const ssize_t got = read(in, block.data(), block.size());
@@ -327,13 +383,21 @@ bool ReplacementFile::CopyTargetTo(const String& backup, unsigned int mode)
             break;
         if (got < 0) {
             copied = errno == EINTR;
+            reason = errno;
             continue;
         }
         copy.WriteBytes(block.data(), static_cast<int>(got));
     }
     close(in);
-    copied = copied && copy.Finish() && chmod(copy.temporary.data, mode) == 0;
-    return copied && copy.Commit();
+    copied = copied && copy.Finish();
+    if (copied && chmod(copy.temporary.data, mode) != 0) {
+        reason = errno;
+        copied = false;
+    }
+    copied = copied && copy.Commit();
+    if (!copied)
+        return NoteFailure(reason != 0 ? reason : copy.Error());
+    return true;
 }
 
 }  // namespace Tervalion

@@ -2,10 +2,16 @@
 // new temporary file beside the target, and one rename puts it in place, so
 // at every moment either the old or the new file is there.
 //
-// Temporary names are hidden and of one short fixed length (".tmp" and six
-// random characters), so every target name that fits the file system can be
-// replaced. Each temporary file is noted with TemporaryFiles: SIGINT and
-// SIGTERM remove it, once TemporaryFiles::TidyOnSignals is in force.
+// Temporary names are hidden, of one short length and carry the process id
+// (TemporaryFiles::TemporaryName), so every target name that fits the file
+// system can be replaced, and a later run can tell the files of a killed
+// process. Each temporary file is noted with TemporaryFiles and marked as in
+// use while it exists: SIGINT and SIGTERM remove it, once
+// TemporaryFiles::TidyOnSignals is in force, and TemporaryFiles::RemoveDeadFiles
+// removes it once its process is gone.
+//
+// One replacement belongs to one thread; replacements on different threads
+// share nothing but the list of TemporaryFiles.
 #pragma once
 
 #include "FileWriter.h"
@@ -25,6 +31,10 @@ public:
     // Creates a fresh temporary file for path (a hidden name beside it, never
     // an existing one, never through a link); false when it cannot be created.
     [[nodiscard]] bool Begin(const String& path);
+    // Makes the commits of this replacement durable: the new text is on the
+    // disk before it takes the target's name, and the folder's new entry is
+    // on the disk after. Lasts until the next Begin.
+    void SetDurable(bool on);
     // Closes the temporary file, which then holds the whole text, and gives it
     // the mode of a newly created file; false, with the temporary file
     // removed, when anything failed.
@@ -57,31 +67,38 @@ public:
         kNotWritten,    // the text could not be written or closed; nothing changed
         kNoBackup,      // the old file could not be kept as the backup; nothing changed
         kNotRenamed,    // the new file could not be put in place; the target is the old file
-        kStaleBackup,   // the new file is in place, but an older backup could not be removed
     };
     // Commits as Commit does; the new file keeps the permission bits of the
     // file it replaces. With keepBackup the old file is first kept under
     // BackupPath() (a second name of it, or a copy where the file system has
-    // no links), in place of any older backup; without it, a backup left by
-    // an earlier run is removed once the new file is in place. The temporary
-    // file never stays behind.
+    // no links), in place of any older backup; without it, whatever stands
+    // at BackupPath() stays as it is, for it may be the user's own copy. The
+    // temporary file never stays behind.
     [[nodiscard]] BackupOutcome CommitWithBackup(bool keepBackup);
     // The target followed by ".bak".
     String BackupPath() const;
 
+    // ---- What happened ----
     // The path given to the last Begin.
     const String& Target() const { return target; }
     // The temporary file's name; after a Begin that failed, the last name tried.
     const String& Temporary() const { return temporary.length != 0 ? temporary : attempted; }
+    // The system's error number of the last failure of Begin, Finish, a
+    // commit or Revert (ENOSPC, EROFS, ...); 0 when nothing failed since Begin.
+    // A failed write counts too.
+    int Error() const { return failure != 0 ? failure : FileWriter::Error(); }
 
 private:
     // Creates the temporary file, or a second name for the target's old file.
     bool CreateTemporary();
     bool KeepOldFile();
     void ForgetKept();
+    void ForgetTemporary();
     // Keeps the target's file under backup with the given permission bits.
     bool KeepBackup(const String& backup, unsigned int mode);
     bool CopyTargetTo(const String& backup, unsigned int mode);
+    // Notes number (an errno) as the reason of a failure; returns false.
+    bool NoteFailure(int number);
 
     String target;          // the file to replace
     String temporary;       // where the text goes until Commit; empty when none
@@ -92,7 +109,11 @@ private:
     bool reverting = false;     // a revertible commit awaits Settle or Revert
     int temporaryTicket = -1;   // TemporaryFiles notes of temporary and kept
     int keptTicket = -1;
+    int temporaryMark = -1;     // descriptors that mark temporary and kept as in use
+    int keptMark = -1;
     bool finished = false;  // the temporary file is closed and complete
+    bool durable = false;   // commits wait for the disk (SetDurable)
+    int failure = 0;        // errno of the last failure
 };
 
 }  // namespace Tervalion

@@ -127,4 +127,9 @@ bool ReplacementStream::IsOpen() const
     return open;
 }
 
+int ReplacementStream::Error() const
+{
+    return file.Error();
+}
+
 }  // namespace Tervalion

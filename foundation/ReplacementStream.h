@@ -43,6 +43,9 @@ public:
     void Discard();
     // True from a successful Begin until Commit or Discard.
     bool IsOpen() const;
+    // The system's error number of the failure that made Begin or Commit
+    // fail (ENOSPC, EFBIG, ...); 0 when none is known.
+    int Error() const;
 
 private:
     // The stream's buffer: a block of bytes handed to the replacement file

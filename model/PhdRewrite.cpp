@@ -6,6 +6,7 @@
 // The old file is copied without the program's own tags from an earlier run,
 // so a file never grows from run to run; tags of other programs stay where
 // they are. The new text replaces the old file only when it is complete.
+#include <cerrno>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 #include "AnalysisRun.h"
 #include "Contig.h"
 #include "ContigPrefetch.h"
+#include "FileRewrite.h"
 #include "Options.h"
 #include "ProgressMeter.h"
 #include "ReplacementFile.h"
@@ -200,33 +202,6 @@ void WriteUsableReadTags(AnalysisRun& run, Contig& contig, Sequence& read, FileW
         run.WritePhdTag(out, end, read.length);
 }
 
-// Puts the complete new text in place of the PHD file at out's target, with
-// its ".bak" name as keepBackup asks. Any failure is reported and ends the
-// run (the integer 1); the old file then stays unless the message says it
-// was replaced.
-void CommitReplacement(ReplacementFile& out, bool keepBackup)
-{
-    const String temporary = out.Temporary();
-    const String& path = out.Target();
-    switch (out.CommitWithBackup(keepBackup)) {
-    case ReplacementFile::BackupOutcome::kReplaced:
-        return;
-    case ReplacementFile::BackupOutcome::kNotWritten:
-        std::cerr << "ERROR: can not write file " << temporary << '\n';
-        break;
-    case ReplacementFile::BackupOutcome::kNoBackup:
-        std::cerr << "ERROR: can not rename " << path << " to " << out.BackupPath() << '\n';
-        break;
-    case ReplacementFile::BackupOutcome::kNotRenamed:
-        std::cerr << "ERROR: can not rename file " << temporary << " to " << path << '\n';
-        break;
-    case ReplacementFile::BackupOutcome::kStaleBackup:
-        std::cerr << "ERROR: can not delete file " << out.BackupPath() << '\n';
-        break;
-    }
-    throw 1;
-}
-
 }  // namespace
 
 void AnalysisRun::WritePhdTag(FileWriter& out, long first, long last)
@@ -309,26 +284,24 @@ void AnalysisRun::UpdatePhdFile(Contig& contig, Sequence& read)
 
     const String path = phdDir + read.phdFile;
     if (!reader.Open(path)) {
+        const int reason = errno;
         std::cerr << "Could not open file `" << path << "' for reading\n";
-        throw std::runtime_error(std::string("PHD file ") + path.data + " not rewritten");
+        throw std::runtime_error(std::string("PHD file ") + path.data + " not rewritten: " + SystemReason(reason));
     }
     ReplacementFile out(kWriteBuffer);
     if (!out.Begin(path)) {
         reader.Close();
         std::cerr << "Could not open file `" << out.Temporary() << "' for writing\n";
-        throw std::runtime_error(std::string("PHD file ") + path.data + " not rewritten");
+        throw std::runtime_error(std::string("PHD file ") + path.data + " not rewritten: " +
+                                 SystemReason(out.Error()));
     }
     if (options->verbosity > 1)
         std::cerr << "    Updating the file " << path << '\n';
 
     CopyPhdWithoutOwnTags(reader, out);
-    const bool readFailed = reader.Failed();
+    // Closing keeps the reader's note of a read error.
     reader.Close();
-    if (readFailed) {
-        out.Discard();
-        std::cerr << "ERROR: can not read file " << path << '\n';
-        throw 1;
-    }
+    CheckRead(reader, path, "PHD");
 
     if (read.usable) {
         WriteUsableReadTags(*this, contig, read, out);
@@ -338,7 +311,9 @@ void AnalysisRun::UpdatePhdFile(Contig& contig, Sequence& read)
         WritePhdTag(out, 1, read.length);
     }
     out.Write("\nEND_SEQUENCE\n");
-    CommitReplacement(out, options->keepBackup);
+    const String temporary = out.Temporary();
+    CheckBackupCommit(out.CommitWithBackup(options->keepBackup), out, temporary, "PHD", "can not");
+    ++rewritten.phdFiles;
 }
 
 void Sequence::UpdatePhdFile()

@@ -199,8 +199,8 @@ TEST(NavigationFilesTest, FilesOnAFullDevice)
         bool indel;
         const char* message;
     };
-    for (const Case c : {Case{false, "ERROR: could not write the nav file /dev/full\n"},
-                         Case{true, "ERROR: could not write the indel navigator file /dev/full\n"}}) {
+    for (const Case c : {Case{false, "ERROR: could not write the nav file /dev/full: No space left on device\n"},
+                         Case{true, "ERROR: could not write the indel navigator file /dev/full: No space left on device\n"}}) {
         TempDir folder;
         ReportRun setup;
         SwitchOn(setup, folder);
@@ -249,7 +249,8 @@ TEST(NavigationFilesTest, FailedFilesKeepTheEarlierOnes)
             thrown = CloseOneAfterWriting(setup, rich, c.indel);
         }
         EXPECT_EQ(thrown, 1);
-        EXPECT_EQ(capture.Text(), "ERROR: could not write " + std::string(c.what) + path + "\n");
+        EXPECT_EQ(capture.Text(), "ERROR: could not write " + std::string(c.what) + path + ": " +
+                                      (c.folderInTheWay ? "Is a directory" : "File too large") + "\n");
         if (c.folderInTheWay) {
             EXPECT_EQ(ReadFile(path + ".moved"), earlier);
             EXPECT_EQ(Entries(path), Names{"inside"});

@@ -64,7 +64,7 @@ TEST(OutFileTest, ReportFileOnAFullDevice)
         const int thrown = xml ? WriteAndClose<XMLOutFile>(setup, file, err)
                                : WriteAndClose<NormalOutFile>(setup, file, err);
         EXPECT_EQ(thrown, 1) << xml;
-        EXPECT_EQ(err, "ERROR: could not write the report file /dev/full\n");
+        EXPECT_EQ(err, "ERROR: could not write the report file /dev/full: No space left on device\n");
         EXPECT_FALSE(file.IsOpen());
     }
 }
@@ -92,7 +92,7 @@ TEST(OutFileTest, FailedWriteKeepsTheEarlierReport)
                          : WriteAndClose<NormalOutFile>(setup, file, err);
         }
         EXPECT_EQ(thrown, 1);
-        EXPECT_EQ(err, "ERROR: could not write the report file " + path + "\n");
+        EXPECT_EQ(err, "ERROR: could not write the report file " + path + ": File too large\n");
         EXPECT_FALSE(file.IsOpen());
         EXPECT_EQ(ReadFile(path), earlier);
         EXPECT_EQ(Entries(folder.Path()), Names{"tervalion.out"});
@@ -113,7 +113,7 @@ TEST(OutFileTest, ReportThatCannotBePutInPlace)
     TestSupport::WriteFile(path + "/inside", "");
     std::string err;
     EXPECT_EQ(WriteAndClose<NormalOutFile>(setup, file, err), 1);
-    EXPECT_EQ(err, "ERROR: could not write the report file " + path + "\n");
+    EXPECT_EQ(err, "ERROR: could not write the report file " + path + ": Is a directory\n");
     EXPECT_EQ(Entries(folder.Path()), Names{"tervalion.out"});
     EXPECT_EQ(Entries(path), Names{"inside"});
 }

@@ -18,9 +18,14 @@
 
 #include "PlantedProjects.h"
 #include "ProjectGenerator.h"
+#include "RunTesting.h"
 #include "TestSupport.h"
 
-using TestSupport::ConsensusTag;
+using RunTesting::CountOf;
+using RunTesting::HasTemporaryFile;
+using RunTesting::Project;
+using RunTesting::TemporaryFiles;
+using RunTesting::terminating;
 using TestSupport::ContigSpec;
 using TestSupport::Lines;
 using TestSupport::PlantedIndels;
@@ -35,42 +40,6 @@ using TestSupport::TempDir;
 using TestSupport::WriteFile;
 
 namespace {
-
-const std::string terminating = "\n\nTERVALION is terminating.\n\n";
-
-// A generated project in a fresh folder, and runs of tervalion in it.
-class Project {
-public:
-    explicit Project(const ProjectSpec& spec) : spec(spec)
-    {
-        acePath = ProjectGenerator::Write(spec, dir.Path());
-    }
-
-    std::string Path(const std::string& name = "") const { return dir.Path() + "/" + name; }
-
-    RunResult Run(const std::vector<std::string>& args, RunOptions options = RunOptions()) const
-    {
-        options.workDir = dir.Path();
-        return TestSupport::Run(TERVALION_PROGRAM, args, options);
-    }
-
-    // Every file of the project's folders with its contents.
-    std::map<std::string, std::string> Files() const
-    {
-        std::map<std::string, std::string> files;
-        for (const char* folder : {"edit_dir", "phd_dir", "poly_dir"}) {
-            for (const std::string& name : TestSupport::Entries(Path(folder)))
-                files[std::string(folder) + "/" + name] = ReadFile(Path(folder) + "/" + name);
-        }
-        return files;
-    }
-
-    std::string Phd(const std::string& read) const { return ReadFile(Path("phd_dir/" + read + ".phd.1")); }
-
-    ProjectSpec spec;
-    TempDir dir;
-    std::string acePath;
-};
 
 // The first word of each line.
 std::vector<int> FirstNumbers(const std::vector<std::string>& lines)
@@ -111,38 +80,6 @@ std::vector<std::string> OwnAceTags(const std::string& ace)
 std::string WithoutDate(const std::string& header)
 {
     return header.substr(0, header.rfind(' '));
-}
-
-int CountOf(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
-bool IsTemporaryName(const std::string& name)
-{
-    return name.rfind(".tmp", 0) == 0;
-}
-
-bool HasTemporaryFile(const std::string& folder)
-{
-    const std::vector<std::string> names = TestSupport::Entries(folder);
-    return std::any_of(names.begin(), names.end(), IsTemporaryName);
-}
-
-// The temporary files of replacements in the project's folders.
-std::vector<std::string> TemporaryFiles(const Project& project)
-{
-    std::vector<std::string> found;
-    for (const char* folder : {"edit_dir", "phd_dir", "poly_dir"}) {
-        for (const std::string& name : TestSupport::Entries(project.Path(folder))) {
-            if (IsTemporaryName(name))
-                found.push_back(std::string(folder) + "/" + name);
-        }
-    }
-    return found;
 }
 
 // No temporary file of a replacement stays in any folder of the project.
@@ -418,7 +355,7 @@ TEST(TervalionRunTest, AReportThatCannotBeWrittenWholeEndsTheRunAndTheEarlierOne
         result = project.Run({"-output", "-update", "off", "-source", "1", "3"});
     }
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("ERROR: could not write the report file " + report + "\n" + terminating),
+    EXPECT_NE(result.err.find("ERROR: could not write the report file " + report + ": File too large\n" + terminating),
               std::string::npos)
         << result.err;
     EXPECT_EQ(ReadFile(report), "earlier report\n");
@@ -438,14 +375,7 @@ TEST(TervalionRunTest, KillsDuringTheAceRewriteLeaveTheOldOrTheWholeNewText)
 {
     PlantedSnps planted;
     ProjectSpec spec = planted.project;
-    for (int i = 0; i < 20000; ++i) {
-        ConsensusTag tag;
-        tag.contig = "Contig1";
-        tag.type = "comment";
-        tag.start = tag.end = 1 + i % 400;
-        tag.comment = {"a note from an earlier editing session, kept as it was written"};
-        spec.trailingTags.push_back(tag);
-    }
+    RunTesting::AddForeignTags(spec, 20000);
     const std::vector<std::string> args = {"-source", "1", "3"};
     Project project(spec);
     const std::map<std::string, std::string> before = project.Files();

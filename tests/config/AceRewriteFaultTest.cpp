@@ -130,17 +130,16 @@ TEST(AceRewriteFaults, AFolderThatRefusesAStepLeavesTheFileComplete)
     };
     const std::vector<Case> cases = {
         {"no new file, write-back", Rewrite::kWriteBack, 0555, false, false, false,
-         "ERROR: can not create a temporary file beside the ACE file @ACE@\n", false},
+         "ERROR: can not create a temporary file beside the ACE file @ACE@: Permission denied\n", false},
         {"no new file, clearing", Rewrite::kClearing, 0555, false, false, false,
-         "ERROR: can not create a temporary file beside the ACE file @ACE@\n", false},
+         "ERROR: can not create a temporary file beside the ACE file @ACE@: Permission denied\n", false},
         {"no rename over root's file, write-back", Rewrite::kWriteBack, 01777, false, false, false,
          "ERROR: cannot rename file @DIR@/.tmp", false},
         {"no rename over root's file, clearing", Rewrite::kClearing, 01777, false, false, false,
          "ERROR: can not rename file @ACE@", false},
         {"no backup in place of root's", Rewrite::kWriteBack, 01777, true, true, true,
-         "ERROR: cannot rename @ACE@ to @ACE@.bak\n", false},
-        {"root's stale backup cannot go", Rewrite::kWriteBack, 01777, true, false, true,
-         "ERROR: cannot delete file @ACE@.bak\n", true},
+         "ERROR: cannot rename @ACE@ to @ACE@.bak\nERROR: the ACE file @ACE@ stays as it was: "
+         "Operation not permitted\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,7 +216,7 @@ TEST(AceRewriteFaults, AFileSizeLimitLeavesTheOriginalAndNoTemporaryFile)
         EXPECT_EQ(status, 1);
         const std::string err = ReadFile(p.dir / "err.txt");
         EXPECT_NE(err.find("ERROR: can not write the new text of the ACE file " + p.acePath +
-                           "; it stays as it was\n"),
+                           ": File too large; it stays as it was\n"),
                   std::string::npos)
             << err;
         EXPECT_EQ(p.Ace(), ace);

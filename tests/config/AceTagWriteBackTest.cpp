@@ -192,16 +192,19 @@ TEST(AceWriteBack, WithoutUpdatingNothingIsTouched)
     EXPECT_EQ(Entries(p.editDir), (std::vector<std::string>{"proj.ace.1", "proj.ace.1.bak"}));
 }
 
+// -keep leaves the old text under the ".bak" name, in place of an earlier
+// one; without it a ".bak" file that is there (the user's own copy, say)
+// stays as it is.
 TEST(AceWriteBack, KeepLeavesTheOldTextAsBackupAndTheModeStays)
 {
     for (bool keep : {false, true}) {
-        for (bool staleBackup : {false, true}) {
-            SCOPED_TRACE(std::string(keep ? "-keep" : "no -keep") + (staleBackup ? ", stale .bak" : ""));
+        for (bool earlierBackup : {false, true}) {
+            SCOPED_TRACE(std::string(keep ? "-keep" : "no -keep") + (earlierBackup ? ", earlier .bak" : ""));
             Project p(oldAce);
             p.options.keepBackup = keep;
             ASSERT_EQ(chmod(p.acePath.c_str(), 0604), 0);
-            if (staleBackup)
-                WriteFile(p.acePath + ".bak", "left by an earlier run\n");
+            if (earlierBackup)
+                WriteFile(p.acePath + ".bak", "the user's copy\n");
             ASSERT_EQ(p.Update(GoldenSummaries()), -1);
             EXPECT_EQ(p.WithoutDates(p.Ace()), newAce);
             struct stat info;
@@ -210,6 +213,9 @@ TEST(AceWriteBack, KeepLeavesTheOldTextAsBackupAndTheModeStays)
             if (keep) {
                 EXPECT_EQ(Entries(p.editDir), (std::vector<std::string>{"proj.ace.1", "proj.ace.1.bak"}));
                 EXPECT_EQ(ReadFile(p.acePath + ".bak"), oldAce);
+            } else if (earlierBackup) {
+                EXPECT_EQ(Entries(p.editDir), (std::vector<std::string>{"proj.ace.1", "proj.ace.1.bak"}));
+                EXPECT_EQ(ReadFile(p.acePath + ".bak"), "the user's copy\n");
             } else {
                 EXPECT_EQ(Entries(p.editDir), std::vector<std::string>{"proj.ace.1"});
             }
@@ -243,7 +249,9 @@ TEST(AceWriteBack, AnAceFileThatCannotBeOpenedIsReported)
             TestSupport::MakeDir(p.acePath);
         std::string err;
         EXPECT_EQ(p.Update(GoldenSummaries(), &err), 1);
-        EXPECT_EQ(err, "Updating the ACE file " + p.acePath + "\nERROR: can not open the ACE file " + p.acePath);
+        EXPECT_EQ(err, "Updating the ACE file " + p.acePath + "\nERROR: can not open the ACE file " + p.acePath +
+                           "\nERROR: the ACE file " + p.acePath + " stays as it was: " +
+                           (folder ? "Is a directory" : "No such file or directory") + "\n");
         EXPECT_EQ(Entries(p.editDir).size(), folder ? 1u : 0u);
     }
 }

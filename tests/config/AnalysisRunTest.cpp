@@ -169,18 +169,20 @@ TEST(AnalysisRunTest, AbsoluteAceFolderAndNamedAceFile)
     MakeDir(root + "other/edit_dir");
     WriteFile(root + "other/edit_dir/proj.ace.3", "");
 
-    AnalysisRun run;
     Options options = StartUpOptions();
     options.workDir = root + "proj/";
     options.aceDir = root + "other/edit_dir/";
     options.aceFile = "proj.ace.3";
     std::string err;
-    ASSERT_EQ(SetUpPathsOf(run, options, "/nonexistent/", err), -1) << err;
-    EXPECT_EQ(std::string(run.baseDir.data), root + "proj/");
-    EXPECT_EQ(run.aceDir, root + "other/edit_dir/");
-    EXPECT_EQ(std::string(run.phdDir.data), root + "proj/phd_dir/");
-    EXPECT_EQ(run.aceFile, root + "other/edit_dir/proj.ace.3");
-    EXPECT_EQ(options.aceFile, "proj.ace.3");
+    {
+        AnalysisRun run;
+        ASSERT_EQ(SetUpPathsOf(run, options, "/nonexistent/", err), -1) << err;
+        EXPECT_EQ(std::string(run.baseDir.data), root + "proj/");
+        EXPECT_EQ(run.aceDir, root + "other/edit_dir/");
+        EXPECT_EQ(std::string(run.phdDir.data), root + "proj/phd_dir/");
+        EXPECT_EQ(run.aceFile, root + "other/edit_dir/proj.ace.3");
+        EXPECT_EQ(options.aceFile, "proj.ace.3");
+    }
 
     // A name found nowhere stays as it is.
     AnalysisRun second;
@@ -277,7 +279,8 @@ TEST(AnalysisRunTest, EarlierReportStaysUntilAReportIsCommitted)
             if (!clearing) {
                 *run.report << "new report\n";
                 run.report->flush();
-                EXPECT_EQ(TestSupport::Entries(root + "edit_dir").size(), 3u);
+                // The report's temporary file, and the lock of the run.
+                EXPECT_EQ(TestSupport::Entries(root + "edit_dir").size(), 4u);
             }
             EXPECT_EQ(TestSupport::ReadFile(path), "earlier report");
         }

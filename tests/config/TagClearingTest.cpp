@@ -187,9 +187,12 @@ TEST(TagClearing, PhdFilesThatCannotBeClearedAreReportedAndTheOthersCleared)
     EXPECT_EQ(p.Clear(&err), 1);
     const std::string phd = p.phdDir + "/";
     EXPECT_EQ(WithoutProgress(err), clearing + "ERROR: can not open the PHD file " + phd + "missing.phd.1\n"
+                                        "ERROR: the PHD file " + phd + "missing.phd.1 stays as it was: "
+                                        "No such file or directory\n"
                                         "ERROR: can not open the PHD file " + phd + "../outside.phd.1\n"
                                         "ERROR: can not open the PHD file " + phd + ".\n"
                                         "ERROR: can not open the PHD file " + phd + "folder\n"
+                                        "ERROR: the PHD file " + phd + "folder stays as it was: Is a directory\n"
                                         "ERROR: the PHD file " + phd + "unclosed.phd.1 ends inside the tag "
                                         "that begins on line 21; it stays as it was\n");
     EXPECT_EQ(p.Ace(), "AS 1 1\n"
@@ -231,7 +234,8 @@ TEST(TagClearing, AnAceFileThatCannotBeOpenedIsReported)
     ASSERT_EQ(unlink(p.acePath.c_str()), 0);
     std::string err;
     EXPECT_EQ(p.Clear(&err), 1);
-    EXPECT_EQ(err, clearing + "ERROR: can not open the ACE file " + p.acePath);
+    EXPECT_EQ(err, clearing + "ERROR: can not open the ACE file " + p.acePath + "\nERROR: the ACE file " + p.acePath +
+                       " stays as it was: No such file or directory\n");
     EXPECT_TRUE(Entries(p.editDir).empty());
 }
 

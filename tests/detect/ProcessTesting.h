@@ -114,8 +114,11 @@ inline std::map<std::string, std::string> ProjectFiles(const std::string& folder
 {
     std::map<std::string, std::string> files;
     for (const char* sub : {"edit_dir", "phd_dir", "poly_dir"}) {
-        for (const std::string& name : TestSupport::Entries(folder + "/" + sub))
-            files[std::string(sub) + "/" + name] = TestSupport::ReadFile(folder + "/" + sub + "/" + name);
+        for (const std::string& name : TestSupport::Entries(folder + "/" + sub)) {
+            // The lock that the run (still alive) holds on the project.
+            if (name != ".tervalion.lock")
+                files[std::string(sub) + "/" + name] = TestSupport::ReadFile(folder + "/" + sub + "/" + name);
+        }
     }
     return files;
 }

@@ -113,9 +113,11 @@ TEST(ReplacementFileTest, TemporaryNamesAreHiddenAndShortWhateverTheTarget)
         ASSERT_TRUE(second.Begin(String(target)));
         const std::vector<std::string> names = Entries(dir.Path());
         ASSERT_EQ(names.size(), 2u);  // two distinct temporary files
+        // ".tmp", the process id, '.' and six characters.
+        const std::string prefix = ".tmp" + std::to_string(getpid()) + ".";
         for (const std::string& name : names) {
-            EXPECT_EQ(name.size(), 10u) << name;
-            EXPECT_EQ(name.rfind(".tmp", 0), 0u) << name;
+            EXPECT_EQ(name.size(), prefix.size() + 6) << name;
+            EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
         }
         first.Write("first");
         second.Write("second");
@@ -196,20 +198,22 @@ mode_t NewFileMode()
 
 }  // namespace
 
-// With a backup name: -keep keeps the old file as "<name>.bak", otherwise an
-// older "<name>.bak" goes; the new file keeps the old file's permissions.
+// With a backup name: -keep keeps the old file as "<name>.bak" in place of
+// an older one; without it, a "<name>.bak" that is there (it may be the
+// user's own copy) stays as it is. The new file keeps the old file's
+// permissions.
 TEST(ReplacementFileTest, BackupNameFollowsTheKeepChoiceAndTheModeStays)
 {
     struct Case {
         const char* name;
         bool keep;
         bool oldFile;       // out.txt exists (mode 0640)
-        bool staleBackup;   // out.txt.bak from an earlier run
+        bool earlierBackup; // out.txt.bak there before
     };
-    for (const Case& c : {Case{"keep", true, true, false}, Case{"keepOverStale", true, true, true},
-                          Case{"removeStale", false, true, true}, Case{"noBackup", false, true, false},
+    for (const Case& c : {Case{"keep", true, true, false}, Case{"keepOverEarlier", true, true, true},
+                          Case{"earlierStays", false, true, true}, Case{"noBackup", false, true, false},
                           Case{"keepWithoutOld", true, false, false},
-                          Case{"removeStaleWithoutOld", false, false, true}}) {
+                          Case{"earlierStaysWithoutOld", false, false, true}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string target = dir / "out.txt";
@@ -218,8 +222,8 @@ TEST(ReplacementFileTest, BackupNameFollowsTheKeepChoiceAndTheModeStays)
             WriteFile(target, "old\n");
             ASSERT_EQ(chmod(target.c_str(), 0640), 0);
         }
-        if (c.staleBackup)
-            WriteFile(backup, "stale\n");
+        if (c.earlierBackup)
+            WriteFile(backup, "earlier\n");
         const ino_t oldInode = c.oldFile ? StatOf(target).st_ino : 0;
         ReplacementFile file(4);
         ASSERT_TRUE(file.Begin(String(target)));
@@ -230,12 +234,14 @@ TEST(ReplacementFileTest, BackupNameFollowsTheKeepChoiceAndTheModeStays)
         EXPECT_EQ(StatOf(target).st_mode & 07777, c.oldFile ? 0640u : NewFileMode());
         const bool backupKept = c.keep && c.oldFile;
         std::vector<std::string> expected = {"out.txt"};
-        if (backupKept)
+        if (backupKept || c.earlierBackup)
             expected.push_back("out.txt.bak");
         EXPECT_EQ(Entries(dir.Path()), expected);
         if (backupKept) {
             EXPECT_EQ(ReadFile(backup), "old\n");
             EXPECT_EQ(StatOf(backup).st_ino, oldInode);  // a second name, not a copy
+        } else if (c.earlierBackup) {
+            EXPECT_EQ(ReadFile(backup), "earlier\n");
         }
     }
 }
@@ -251,7 +257,7 @@ TEST(ReplacementFileTest, BackupFailuresSayWhichStepFailed)
         const char* target;     // the target's text afterwards ("" for the folder)
     };
     for (const Case& c : {Case{"backupNameTaken", true, true, false, Outcome::kNoBackup, "old\n"},
-                          Case{"staleBackupStays", false, true, false, Outcome::kStaleBackup, "new\n"},
+                          Case{"backupFolderUntouched", false, true, false, Outcome::kReplaced, "new\n"},
                           Case{"targetIsFolder", false, false, true, Outcome::kNotRenamed, ""}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;

@@ -1,13 +1,17 @@
 // TemporaryFiles: SIGINT and SIGTERM leave no temporary file and no half-done
-// replacement behind, and end the process as the signal would have.
+// replacement behind, and end the process as the signal would have; what a
+// process that could not tidy left is removed or put back once it has ended.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ReplacementFile.h"
@@ -116,4 +120,74 @@ TEST(TemporaryFilesTest, HoldDefersTheSignalAndAFullListRefusesNotes)
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_EQ(Entries(dir.Path()), Names{"reached"});
+}
+
+// The names that replacements give their files tell a later process whose
+// they are: once their process has ended, RemoveDeadFiles removes a
+// temporary file and puts a file moved aside back under its own name, or
+// removes it where its own name has been taken meanwhile.
+TEST(TemporaryFilesTest, FilesOfAnEndedProcessGoOrComeBack)
+{
+    TempDir dir;
+    const std::string folder = dir.Path() + "/";
+    WriteFile(dir / "moved", "the old file\n");
+    WriteFile(dir / "replaced", "the old file\n");
+    const pid_t child = fork();
+    if (child == 0) {
+        const String temporary = TemporaryFiles::TemporaryName(String(dir / "new"));
+        WriteFile(temporary.data, "half written");
+        for (const char* name : {"moved", "replaced"}) {
+            const std::string path = dir / name;
+            const String aside = TemporaryFiles::MovedAsideName(String(path));
+            if (rename(path.c_str(), aside.data) != 0)
+                _exit(1);
+        }
+        WriteFile(dir / "replaced", "the new file\n");
+        _exit(0);   // as a killed process would: nothing tidied
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(Entries(dir.Path()).size(), 4u);
+    // Another process's files of this form stay while it runs: this one's own.
+    const String own = TemporaryFiles::TemporaryName(String(dir / "mine"));
+    WriteFile(own.data, "in progress");
+
+    const TemporaryFiles::Leftovers leftovers = TemporaryFiles::RemoveDeadFiles(folder);
+    EXPECT_EQ(leftovers.removed, 2);
+    EXPECT_EQ(leftovers.restored, Names{dir / "moved"});
+    EXPECT_TRUE(leftovers.failed.empty());
+    EXPECT_EQ(Entries(dir.Path()), (Names{std::string(own.data).substr(folder.size()), "moved", "replaced"}));
+    EXPECT_EQ(ReadFile(dir / "moved"), "the old file\n");
+    EXPECT_EQ(ReadFile(dir / "replaced"), "the new file\n");
+}
+
+// Threads that note and forget files at the same time never share a slot.
+TEST(TemporaryFilesTest, ThreadsNoteAndForgetTogether)
+{
+    constexpr int kThreads = 8;
+    std::vector<std::thread> threads;
+    std::atomic<int> clashes{0};
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&clashes] {
+            for (int i = 0; i < 2000; ++i) {
+                const int first = TemporaryFiles::Note("/nonexistent/a");
+                const int second = TemporaryFiles::Note("/nonexistent/b", "/nonexistent/c");
+                if (first < 0 || second < 0 || first == second)
+                    ++clashes;
+                TemporaryFiles::Forget(first);
+                TemporaryFiles::Forget(second);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(clashes.load(), 0);
+    // Every slot is free again.
+    std::vector<int> tickets;
+    for (int i = 0; i < TemporaryFiles::kSlots; ++i)
+        tickets.push_back(TemporaryFiles::Note("/nonexistent/d"));
+    EXPECT_EQ(std::count(tickets.begin(), tickets.end(), -1), 0);
+    for (int ticket : tickets)
+        TemporaryFiles::Forget(ticket);
 }

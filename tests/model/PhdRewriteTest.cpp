@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -370,7 +371,9 @@ TEST(PhdTags, AComplementedReadIsTaggedAtItsReadPositions)
 
 // ---- Replacing the file ----
 
-TEST(PhdReplacement, KeepLeavesABackupAndOtherwiseAStaleOneGoes)
+// -keep leaves the old file under the ".bak" name, in place of an earlier
+// one; without it a ".bak" file that is there stays as it is.
+TEST(PhdReplacement, KeepLeavesABackupAndOtherwiseAnEarlierOneStays)
 {
     for (bool keep : {false, true}) {
         SCOPED_TRACE(keep);
@@ -389,7 +392,8 @@ TEST(PhdReplacement, KeepLeavesABackupAndOtherwiseAStaleOneGoes)
             EXPECT_EQ(Entries(f.phdDir), (std::vector<std::string>{"3100.phd.1", "3100.phd.1.bak"}));
             EXPECT_EQ(ReadFile(path + ".bak"), CorvanePhd());
         } else {
-            EXPECT_EQ(Entries(f.phdDir), std::vector<std::string>{"3100.phd.1"});
+            EXPECT_EQ(Entries(f.phdDir), (std::vector<std::string>{"3100.phd.1", "3100.phd.1.bak"}));
+            EXPECT_EQ(ReadFile(path + ".bak"), "left by an earlier run\n");
         }
     }
 }
@@ -422,7 +426,12 @@ TEST(PhdReplacement, APhdFileGoneSinceLoadingEndsTheRun)
     Sequence& read = f.AddRead("r1", "ACGTACGTAC", 0, "BEGIN_DNA\nEND_DNA\n");
     ASSERT_EQ(unlink(f.PhdPath("r1").c_str()), 0);
     CaptureErr err;
-    EXPECT_THROW(f.run.UpdatePhdFile(*f.contig, read), std::runtime_error);
+    try {
+        f.run.UpdatePhdFile(*f.contig, read);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "PHD file " + f.PhdPath("r1") + " not rewritten: No such file or directory");
+    }
     EXPECT_EQ(err.Text(), "Could not open file `" + f.PhdPath("r1") + "' for reading\n");
     EXPECT_TRUE(Entries(f.phdDir).empty());
     // The run's reader is free for the next file.
@@ -440,14 +449,36 @@ TEST(PhdReplacement, APhdFileThatCannotBeReadEndsTheRun)
     TestSupport::MakeDir(f.PhdPath("r1"));
     CaptureErr err;
     EXPECT_THROW(f.run.UpdatePhdFile(*f.contig, read), int);
-    EXPECT_EQ(err.Text(), "ERROR: can not read file " + f.PhdPath("r1") + "\n");
+    EXPECT_EQ(err.Text(), "ERROR: can not read the PHD file " + f.PhdPath("r1") + ": Is a directory; it stays as it was\n");
     EXPECT_EQ(Entries(f.phdDir), std::vector<std::string>{"r1.phd.1"});
+}
+
+// Whether text is expected, where each '*' of expected stands for the rest
+// of a hidden temporary name: one or more letters, digits and dots.
+bool MatchesWithTemporaryName(const std::string& text, const std::string& expected)
+{
+    auto inName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.'; };
+    std::size_t t = 0;
+    for (char c : expected) {
+        if (c != '*') {
+            if (t == text.size() || text[t++] != c)
+                return false;
+            continue;
+        }
+        const std::size_t start = t;
+        while (t < text.size() && inName(text[t]))
+            ++t;
+        if (t == start)
+            return false;
+    }
+    return t == text.size();
 }
 
 // A fault while a file is rewritten, in a child process (as the user nobody
 // when the tests run as root, so that permissions bind it). The child prints
-// what UpdatePhdFile reported into err.txt and exits with 1 for the integer
-// 1, 2 for a standard exception and 0 when nothing failed.
+// what UpdatePhdFile reported into err.txt (and the text of a standard
+// exception after it) and exits with 1 for the integer 1, 2 for a standard
+// exception and 0 when nothing failed.
 int RewriteInChild(PhdFixture& f, Sequence& read, mode_t folderMode, const std::function<void()>& fault)
 {
     chmod(f.dir.Path().c_str(), 0755);
@@ -467,7 +498,8 @@ int RewriteInChild(PhdFixture& f, Sequence& read, mode_t folderMode, const std::
                 f.run.UpdatePhdFile(*f.contig, read);
             } catch (int) {
                 status = 1;
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                std::cerr << error.what() << '\n';
                 status = 2;
             }
             std::cerr.rdbuf(old);
@@ -484,18 +516,22 @@ TEST(PhdReplacement, FaultsLeaveTheOriginalCompleteAndNoTemporaryFile)
         bool needsRoot;     // the fault needs a file of another user
         std::function<void()> fault;
         int status;
-        std::string message;    // the start of what the child reported
+        std::string message;    // what the child reported, @PHD@ for the PHD file's path
     };
+    // Each names the PHD file and the system's reason, never only the hidden temporary file.
     const std::vector<Case> cases = {
-        {"a read-only folder", 0555, false, [] {}, 2, "Could not open file `"},
+        {"a read-only folder", 0555, false, [] {}, 2,
+         "Could not open file `@DIR@/.tmp*' for writing\nPHD file @PHD@ not rewritten: Permission denied\n"},
         {"a file size limit", 0777, false,
          [] {
              struct rlimit limit = {4096, 4096};
              setrlimit(RLIMIT_FSIZE, &limit);
          },
-         1, "ERROR: can not write file "},
+         1, "ERROR: can not write the new text of the PHD file @PHD@: File too large; it stays as it was\n"},
         // In a sticky folder only a file's owner may replace it.
-        {"a failing rename", 01777, true, [] {}, 1, "ERROR: can not rename file "},
+        {"a failing rename", 01777, true, [] {}, 1,
+         "ERROR: can not rename file @DIR@/.tmp* to @PHD@\n"
+         "ERROR: the PHD file @PHD@ stays as it was: Operation not permitted\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -508,7 +544,12 @@ TEST(PhdReplacement, FaultsLeaveTheOriginalCompleteAndNoTemporaryFile)
         const int status = RewriteInChild(f, read, c.folderMode, c.fault);
         chmod(f.phdDir.c_str(), 0755);
         EXPECT_EQ(status, c.status);
-        EXPECT_EQ(ReadFile(f.dir / "err.txt").rfind(c.message, 0), 0u) << ReadFile(f.dir / "err.txt");
+        std::string expected = c.message;
+        for (std::size_t at; (at = expected.find("@PHD@")) != std::string::npos;)
+            expected.replace(at, 5, f.PhdPath("3100"));
+        for (std::size_t at; (at = expected.find("@DIR@")) != std::string::npos;)
+            expected.replace(at, 5, f.phdDir);
+        EXPECT_TRUE(MatchesWithTemporaryName(ReadFile(f.dir / "err.txt"), expected)) << ReadFile(f.dir / "err.txt");
         EXPECT_EQ(ReadFile(f.PhdPath("3100")), CorvanePhd());
         EXPECT_EQ(Entries(f.phdDir), std::vector<std::string>{"3100.phd.1"});
     }

@@ -1,0 +1,103 @@
+// Helpers shared by the tests that run tervalion on generated projects: a
+// project in a fresh folder with runs of the program in it, and the hidden
+// temporary files that replacements leave in its folders.
+#pragma once
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ProjectGenerator.h"
+#include "TestSupport.h"
+
+namespace RunTesting {
+
+inline const std::string terminating = "\n\nTERVALION is terminating.\n\n";
+
+// A generated project in a fresh folder, and runs of tervalion in it.
+class Project {
+public:
+    explicit Project(const TestSupport::ProjectSpec& spec) : spec(spec)
+    {
+        acePath = TestSupport::ProjectGenerator::Write(spec, dir.Path());
+    }
+
+    std::string Path(const std::string& name = "") const { return dir.Path() + "/" + name; }
+
+    TestSupport::RunResult Run(const std::vector<std::string>& args,
+                               TestSupport::RunOptions options = TestSupport::RunOptions()) const
+    {
+        options.workDir = dir.Path();
+        return TestSupport::Run(TERVALION_PROGRAM, args, options);
+    }
+
+    // Every file of the project's folders with its contents.
+    std::map<std::string, std::string> Files() const
+    {
+        std::map<std::string, std::string> files;
+        for (const char* folder : {"edit_dir", "phd_dir", "poly_dir"}) {
+            for (const std::string& name : TestSupport::Entries(Path(folder)))
+                files[std::string(folder) + "/" + name] = TestSupport::ReadFile(Path(folder) + "/" + name);
+        }
+        return files;
+    }
+
+    std::string Phd(const std::string& read) const
+    {
+        return TestSupport::ReadFile(Path("phd_dir/" + read + ".phd.1"));
+    }
+
+    TestSupport::ProjectSpec spec;
+    TestSupport::TempDir dir;
+    std::string acePath;
+};
+
+// Adds count foreign CT blocks (of some 120 bytes each) after the contigs of
+// a project whose first contig is "Contig1" of 400 columns or more: a large
+// ACE file whose analysis stays small.
+inline void AddForeignTags(TestSupport::ProjectSpec& spec, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        TestSupport::ConsensusTag tag;
+        tag.contig = "Contig1";
+        tag.type = "comment";
+        tag.start = tag.end = 1 + i % 400;
+        tag.comment = {"a note from an earlier editing session, kept as it was written"};
+        spec.trailingTags.push_back(tag);
+    }
+}
+
+inline int CountOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+inline bool IsTemporaryName(const std::string& name)
+{
+    return name.rfind(".tmp", 0) == 0;
+}
+
+inline bool HasTemporaryFile(const std::string& folder)
+{
+    const std::vector<std::string> names = TestSupport::Entries(folder);
+    return std::any_of(names.begin(), names.end(), IsTemporaryName);
+}
+
+// The temporary files of replacements in the project's folders.
+inline std::vector<std::string> TemporaryFiles(const Project& project)
+{
+    std::vector<std::string> found;
+    for (const char* folder : {"edit_dir", "phd_dir", "poly_dir"}) {
+        for (const std::string& name : TestSupport::Entries(project.Path(folder))) {
+            if (IsTemporaryName(name))
+                found.push_back(std::string(folder) + "/" + name);
+        }
+    }
+    return found;
+}
+
+}  // namespace RunTesting
