@@ -313,6 +313,10 @@ bool TraceConverter::WriteOutputs(const TraceJob& job) const
         return false;
     if (!phdOutput.CommitRevertibly())
         return false;
+    // SIGINT and SIGTERM wait until the new PHD file is settled: between the
+    // .poly file's rename and the settling, the signal's tidying would put
+    // the old PHD file back (or remove the new one) beside the new .poly.
+    Tervalion::TemporaryFiles::SignalHold hold;
     if (!polyOutput.Commit()) {
         phdOutput.Revert();
         return false;
