@@ -66,6 +66,7 @@ void IndelDetector::AnalyzeLoci(Contig& contig)
     if (debug) {
         contig.indelRepeats = SiteMap<RepeatSite>();
         FindTandemRepeats(*contig.active, contig.indelRepeats, minRepeatCopies);
+        ScopedAlignment aligned(std::cout, std::ios::right);
         WriteReadIndelHeader(std::cout);
         for (auto& entry : readCalls) {
             SetDebugMicrosatellite(contig, entry.second);
@@ -149,6 +150,7 @@ std::ostream& WriteReadIndelHeader(std::ostream& out)
                                         "pIndel",    "pNonIndel", "pIndelIR",  "indelPosn",     "indelLen",
                                         "downstreamLen", "nSites", "htRatio",  "htDrop",        "nAlnReads",
                                         "upstreamQ", "complement", "upHtRatio", "nsallr"};
+    ScopedAlignment aligned(out, std::ios::right);
     out << std::setw(30) << "seqName" << ' ';
     for (const char* name : names)
         out << std::setw(15) << name << ' ';
@@ -157,6 +159,7 @@ std::ostream& WriteReadIndelHeader(std::ostream& out)
 
 std::ostream& WriteReadIndelCall(std::ostream& out, const ReadIndelCall& c)
 {
+    ScopedAlignment aligned(out, std::ios::right);
     auto field = [&out](const auto& value) -> std::ostream& { return out << std::setw(15) << value; };
     field(c.start) << ' ';
     field(c.end) << ' ';

@@ -15,6 +15,7 @@
 using namespace Tervalion;
 using IndelTesting::AddRead;
 using IndelTesting::Capture;
+using IndelTesting::LeftAligned;
 using IndelTesting::MakeCall;
 using IndelTesting::MakeContig;
 using IndelTesting::MakeRead;
@@ -185,8 +186,12 @@ TEST_F(IndelLociTest, WithIdatBothTablesGoToStandardOutput)
     rejected.complement = true;
     debugging.readCalls.emplace(String("a"), MakeCall(2.0, 200, 3, 12, 13));
     debugging.readCalls.emplace(String("b"), rejected);
+    // The report set-up left standard output left-aligned; the tables are
+    // right-aligned all the same, and the report's alignment stays.
+    ScopedAlignment report(std::cout, std::ios::left);
     Capture out(std::cout), err(std::cerr);
     debugging.AnalyzeLoci(*contig);
+    EXPECT_TRUE(LeftAligned(std::cout));
     std::ostringstream expected;
     WriteReadIndelHeader(expected);
     // dbmsatPosn comes afresh from the repeats: none in this consensus.
@@ -212,6 +217,7 @@ TEST_F(IndelLociTest, WithIdatBothTablesGoToStandardOutput)
 TEST_F(IndelLociTest, WithIdatAndNoLociOnlyTheReadTableIsWritten)
 {
     IndelDetector debugging(true, {});
+    ScopedAlignment report(std::cout, std::ios::left);
     {
         Capture out(std::cout), err(std::cerr);
         debugging.AnalyzeLoci(*contig);
@@ -244,7 +250,9 @@ TEST(IndelDebugTablesTest, TheTablesLayout)
     call.complement = true;
     call.htRatio = 0.123456789;
     std::ostringstream row;
+    row.setf(std::ios::left, std::ios::adjustfield);    // as a report stream: the row is right-aligned still
     WriteReadIndelCall(row, call);
+    EXPECT_TRUE(LeftAligned(row));
     auto field = [](const std::string& text) { return std::string(15 - text.size(), ' ') + text; };
     std::string fields[] = {"-1", "-1", "-1", "-1", "-7", "-1e+20", "0", "0", "-1", "0", "-1", "0",
                             "0.123457", "0", "0", "0", "1", "0", "-7", "0"};
