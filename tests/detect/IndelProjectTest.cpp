@@ -1,6 +1,7 @@
 // The indel search on generated projects, through the read loader and both
 // contig pipelines: a heterozygous 3-base deletion or 2-base insertion that
-// about a third of the samples carry, and the negative controls.
+// about a third of the samples carry, found at its site under the weak
+// second peaks that real traces show at every base, and the negative controls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,7 +165,7 @@ TEST_F(IndelProjectTest, AHeterozygousInsertionHasANegativeLength)
     }
 }
 
-TEST_F(IndelProjectTest, WithoutSecondaryPeaksThereIsNoLocus)
+TEST_F(IndelProjectTest, ShadowPeaksWithoutASecondAlleleMakeNoLocus)
 {
     const Analysis a = Run(Project(consensus, {}));
     EXPECT_TRUE(a.contig->indelSites.empty());

@@ -1,4 +1,5 @@
 #include "IndelDetector.h"
+#include "IndelSecondPeak.h"
 #include "ReadFixture.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,49 @@ TEST(ScoreIndelShiftTest, AHeterozygousIndelScoresAtItsSiteWithTheGeneratedTable
         auto clean = MakeRead(bases);
         Scan none;
         EXPECT_EQ(none.Run(*clean, *reference, 30, 370).llr, -7.0);
+    }
+}
+
+// A second peak of another letter under every call, ratio times the call's
+// height (the shadows that real traces show under nearly every base).
+void AddShadowPeaks(Sequence& read, double ratio) {
+    for (int k = 1; k <= read.length; ++k)
+        AddSecondary(read, k, read.base[k] == 'A' ? 'G' : 'A', ratio);
+}
+
+TEST(ScoreIndelShiftTest, OnlySecondPeaksOfAtLeastThreeTenthsOfTheCallAreEvidence) {
+    auto read = MakeRead("ACGTA");
+    struct Case {
+        char second;
+        double ratio;
+        char counted;
+    } cases[] = {{'G', 0.05, 'N'}, {'G', 0.29, 'N'}, {'G', 0.3, 'G'}, {'T', 0.8, 'T'}, {'N', 0.8, 'N'}};
+    for (const Case& c : cases) {
+        AddSecondary(*read, 1, c.second, c.ratio);
+        EXPECT_EQ(IndelSecondBase(*read, 1), c.counted) << c.second << " " << c.ratio;
+        EXPECT_EQ(read->rawSecondBase[1], c.second);    // the loaded second base stays
+    }
+}
+
+// Shadow peaks of 5% under every call neither make an indel nor hide one.
+TEST(ScoreIndelShiftTest, ShadowPeaksUnderTheCallsLeaveTheIndelAtItsSite) {
+    const std::string bases = RandomBases(17, 400);
+    auto reference = MakeReference(bases);
+    for (int shift : {0, 3}) {
+        SCOPED_TRACE(testing::Message() << "shift " << shift);
+        auto read = MakeRead(bases);
+        AddShadowPeaks(*read, 0.05);
+        if (shift != 0)
+            PlantHeterozygousIndel(*read, bases, 150, shift);
+        Scan scan;
+        const ReadIndelCall& call = scan.Run(*read, *reference, 30, 370);
+        if (shift == 0) {
+            EXPECT_EQ(call.llr, -7.0);
+        } else {
+            EXPECT_GT(call.llr, -1.0);
+            EXPECT_EQ(call.indelLen, shift);
+            EXPECT_EQ(call.indelPosn, 150);
+        }
     }
 }
 
