@@ -163,6 +163,10 @@ void Sequence::ScoreIndelShift(int refFrom, int refTo, const TextSequence& refer
     } else {
         call.llr = kNoIndelLlr;
     }
+    // The trace evidence starts at the search's breakpoint; the call then
+    // places an insertion where its inserted bases are.
+    if (call.indelLen < 0)
+        call.indelPosn = search.PlaceInsertion(search.BestBreakpoint(), -call.indelLen);
 }
 
 }  // namespace Tervalion

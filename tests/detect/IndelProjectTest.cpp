@@ -91,7 +91,7 @@ protected:
     {
         ASSERT_EQ(a.contig->indelSites.size(), 1u);
         const IndelSite& site = a.contig->indelSites[0];
-        EXPECT_NEAR(site.posn, kSite, 3);
+        EXPECT_EQ(site.posn, kSite);
         EXPECT_EQ(site.indelLen, indelLen);
         EXPECT_GE(site.score, 80);
         EXPECT_LE(site.score, 91);
