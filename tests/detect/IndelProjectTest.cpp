@@ -123,7 +123,7 @@ TEST_F(IndelProjectTest, AHeterozygousDeletionIsCalledInBothPipelines)
     const ProjectSpec project = Project(Deleted(3), carriers);
     const Analysis streaming = Run(project, true, 80.0f, false, false, true);
     ExpectOneLocus(streaming, 3);
-    ExpectCodes(streaming, "LS");
+    ExpectCodes(streaming, "L");
     EXPECT_NE(streaming.err.find("Searching for indel sites with insertion/deletion lengths up to 15/15\n"),
               std::string::npos);
     EXPECT_NE(streaming.err.find("Analyzing 1 indel loci.\n"), std::string::npos);
@@ -139,7 +139,7 @@ TEST_F(IndelProjectTest, AHeterozygousDeletionIsCalledInBothPipelines)
 
     const Analysis inMemory = Run(project, false);
     ExpectOneLocus(inMemory, 3);
-    ExpectCodes(inMemory, "LS");
+    ExpectCodes(inMemory, "L");
     EXPECT_EQ(inMemory.contig->indelSites[0].posn, streaming.contig->indelSites[0].posn);
     EXPECT_EQ(inMemory.contig->indelSites[0].score, streaming.contig->indelSites[0].score);
 }
@@ -148,7 +148,7 @@ TEST_F(IndelProjectTest, WithSamplesOnlyTheirRepresentativesKeepAGenotype)
 {
     const Analysis a = Run(Project(Deleted(3), carriers), true, 80.0f, true);
     ExpectOneLocus(a, 3);
-    ExpectCodes(a, "LSw");
+    ExpectCodes(a, "Lw");
     const std::map<std::string, char> codes = Codes(*a.contig);
     EXPECT_EQ(std::count_if(codes.begin(), codes.end(), [](const auto& c) { return c.second == 'w'; }),
               kSamples - static_cast<int>(carriers.size()));
@@ -161,7 +161,7 @@ TEST_F(IndelProjectTest, AHeterozygousInsertionHasANegativeLength)
         SCOPED_TRACE(lowMemory);
         const Analysis a = Run(project, lowMemory);
         ExpectOneLocus(a, -2);
-        ExpectCodes(a, "LS");
+        ExpectCodes(a, "S");
     }
 }
 
