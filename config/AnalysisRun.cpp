@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <iostream>
+
 #include "Directory.h"
 
 namespace Tervalion {
@@ -31,7 +33,11 @@ AnalysisRun::AnalysisRun()
         ranks[i] = defaultRanks[i];
 }
 
-AnalysisRun::~AnalysisRun() = default;
+AnalysisRun::~AnalysisRun()
+{
+    if (stdoutAlignment)
+        std::cout.setf(*stdoutAlignment, std::ios::adjustfield);
+}
 
 bool AnalysisRun::CanRead(const std::string& path)
 {

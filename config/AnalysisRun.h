@@ -11,7 +11,9 @@
 #pragma once
 
 #include <fstream>
+#include <ios>
 #include <iosfwd>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -220,6 +222,9 @@ public:
     // reportFile or standard output, not owned; stays null for -clear with
     // the report going to a file, since tag clearing writes no report.
     std::ostream* report;
+    // Standard output's alignment before SetUpPaths left-aligned it as the
+    // report stream; the run gives it back when it ends.
+    std::optional<std::ios::fmtflags> stdoutAlignment;
     ReplacementStream navStream;
     ReplacementStream indelNavStream;
 

@@ -187,6 +187,8 @@ void AnalysisRun::SetUpPaths()
         // alone; tag clearing writes no report and never opens it.
         if (options->outputToFile && !options->clearTags)
             OpenReport();
+        if (report == &std::cout && !stdoutAlignment)
+            stdoutAlignment = std::cout.flags() & std::ios::adjustfield;
         if (report != nullptr)
             report->setf(std::ios::left, std::ios::adjustfield);
     } catch (const Directory::Exception& error) {

@@ -2,7 +2,7 @@
 // list of loci, written to standard output by IndelDetector::AnalyzeLoci.
 #pragma once
 
-#include <iosfwd>
+#include <ostream>
 #include <vector>
 
 #include "IndelLocus.h"
@@ -10,6 +10,26 @@
 
 namespace Tervalion {
 
+// Aligns the padded fields of a stream (std::ios::left, right or internal)
+// while it lives, then gives the stream its own alignment back. The -idat
+// tables are right-aligned whatever the stream's alignment: they share
+// standard output with the report, which is left-aligned.
+class ScopedAlignment {
+public:
+    ScopedAlignment(std::ostream& out, std::ios::fmtflags alignment)
+        : stream(out), saved(out.setf(alignment, std::ios::adjustfield))
+    {
+    }
+    ~ScopedAlignment() { stream.setf(saved, std::ios::adjustfield); }
+    ScopedAlignment(const ScopedAlignment&) = delete;
+    ScopedAlignment& operator=(const ScopedAlignment&) = delete;
+
+private:
+    std::ostream& stream;
+    std::ios::fmtflags saved;
+};
+
+// The tables' fields are right-aligned whatever the stream's alignment.
 // The header line of the per-read table (flushed).
 std::ostream& WriteReadIndelHeader(std::ostream& out);
 // The 20 values of one row after the read name, and the line end (flushed).

@@ -45,6 +45,20 @@ constexpr double kSpacingRatioLimit = 0.9;
 // The read position a genotype without a called base shows.
 constexpr int kNoBaseReadPosition = 10;
 
+// The homozygous code of a read that does not carry the indel: 'L' (both
+// alleles with the extra bases) or 'S' (both without them), from whether its
+// window shows the indel (a model score above 0.2). The gap model shows
+// extra read bases against the active sequence. The spacing model shows
+// breaks in the alignment: at a deletion the pads of a read without the
+// deleted bases; at an insertion, whose bases the active sequence holds as
+// pads or not at all, a read's extra bases.
+char HomozygousCode(bool gapMode, bool insertion, bool shows)
+{
+    if (gapMode || insertion)
+        return shows ? 'L' : 'S';
+    return shows ? 'S' : 'L';
+}
+
 struct LocusRead {
     char state = 'a';       // 'a' covers, 'p' carries, 'z' no genotype, 'w' not a representative
     String sampleId;
@@ -292,6 +306,8 @@ void IndelDetector::GenotypeLocus(Contig& contig, const IndelLocus& locus, const
 
     // 8. The genotypes.
     const int aligned = active.GetAlignedPosition(locus.posn);
+    const bool insertion = locus.indelLen < 0;
+    const bool deletion = locus.indelLen > 0;
     std::map<String, ReadIndelGenotype> genotypes;
     for (const auto& entry : locusReads) {
         Sequence* read = contig.FindSequence(entry.first);
@@ -317,8 +333,7 @@ void IndelDetector::GenotypeLocus(Contig& contig, const IndelLocus& locus, const
             genotype.code = 'w';
             break;
         default:
-            genotype.code = gapMode ? (modelScore(entry.first) > kModelPositive ? 'L' : 'S')
-                                    : (modelScore(entry.first) > kModelPositive ? 'S' : 'L');
+            genotype.code = HomozygousCode(gapMode, insertion, modelScore(entry.first) > kModelPositive);
             break;
         }
         if (genotype.code == 'N' || genotype.code == 'w') {
@@ -328,7 +343,11 @@ void IndelDetector::GenotypeLocus(Contig& contig, const IndelLocus& locus, const
             genotype.score = own.percent;
             genotype.value = own.probability;
         }
-        if (read == nullptr || !read->HasCalledBaseAt(aligned)) {
+        // At a deletion a read whose own deletion puts a pad at posn still
+        // covers the locus: the pad counts as the base before it.
+        const bool covers =
+            read != nullptr && (deletion ? read->SpansPosition(aligned) : read->HasCalledBaseAt(aligned));
+        if (!covers) {
             genotype.code = 'X';
             genotype.readPosition = kNoBaseReadPosition;
         } else {

@@ -41,6 +41,24 @@ bool InLocus(const IndelLocus& locus, const ReadIndelCall& call)
 
 }  // namespace
 
+int IndelSitePosition(const ReadIndelCall& call, bool complemented)
+{
+    // The scan's breakpoint is where a read's trace, in read direction,
+    // starts to show the second allele shifted against the first: for a read
+    // in contig orientation at a deletion's first deleted base and, past an
+    // insertion's bases, length positions after the base before which it
+    // sits; for a complemented read, which meets the indel from its far
+    // side, at a deletion's last deleted base and length + 1 positions below
+    // the base before which an insertion sits.
+    const int length = std::abs(call.indelLen);
+    const bool insertion = call.indelLen < 0;
+    if (!complemented)
+        return insertion && call.indelPosn > 0 ? std::max(1, call.indelPosn - length) : call.indelPosn;
+    if (call.indelPosn <= 0)
+        return 1;
+    return std::max(1, insertion ? call.indelPosn + length + 1 : call.indelPosn - length + 1);
+}
+
 double IndelLocusLlr(double s, double f)
 {
     const double z = 0.060773 + 0.1379427 * s - 0.0047538 * s * s + 1.2477933 * f - 1.7787847 * f * f -
@@ -50,14 +68,13 @@ double IndelLocusLlr(double s, double f)
 
 void IndelDetector::AnalyzeLoci(Contig& contig)
 {
-    // 1. Complemented reads carry their breakpoint on the other side of the
-    // indel; the positions of the calls that show one.
+    // 1. Every call's breakpoint moved to the site of its indel; the
+    // positions of the calls that show one.
     std::vector<int> positions;
     for (auto& entry : readCalls) {
         ReadIndelCall& call = entry.second;
         const Sequence* read = contig.FindSequence(entry.first);
-        if (read != nullptr && read->complemented)
-            call.indelPosn = std::max(1, call.indelPosn - std::abs(call.indelLen));
+        call.indelPosn = IndelSitePosition(call, read != nullptr && read->complemented);
         if (call.llr > kLocusPositionLlr)
             positions.push_back(call.indelPosn);
     }
@@ -66,6 +83,7 @@ void IndelDetector::AnalyzeLoci(Contig& contig)
     if (debug) {
         contig.indelRepeats = SiteMap<RepeatSite>();
         FindTandemRepeats(*contig.active, contig.indelRepeats, minRepeatCopies);
+        ScopedAlignment aligned(std::cout, std::ios::right);
         WriteReadIndelHeader(std::cout);
         for (auto& entry : readCalls) {
             SetDebugMicrosatellite(contig, entry.second);
@@ -149,6 +167,7 @@ std::ostream& WriteReadIndelHeader(std::ostream& out)
                                         "pIndel",    "pNonIndel", "pIndelIR",  "indelPosn",     "indelLen",
                                         "downstreamLen", "nSites", "htRatio",  "htDrop",        "nAlnReads",
                                         "upstreamQ", "complement", "upHtRatio", "nsallr"};
+    ScopedAlignment aligned(out, std::ios::right);
     out << std::setw(30) << "seqName" << ' ';
     for (const char* name : names)
         out << std::setw(15) << name << ' ';
@@ -157,6 +176,7 @@ std::ostream& WriteReadIndelHeader(std::ostream& out)
 
 std::ostream& WriteReadIndelCall(std::ostream& out, const ReadIndelCall& c)
 {
+    ScopedAlignment aligned(out, std::ios::right);
     auto field = [&out](const auto& value) -> std::ostream& { return out << std::setw(15) << value; };
     field(c.start) << ' ';
     field(c.end) << ' ';

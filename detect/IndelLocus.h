@@ -8,6 +8,8 @@
 
 namespace Tervalion {
 
+struct ReadIndelCall;
+
 struct IndelLocus {
     int posn = 0;           // indel position of the locus's best read
     int indelLen = 0;       // that read's indel length (negative: insertion)
@@ -20,6 +22,12 @@ struct IndelLocus {
     double seqllr = 0.0;    // highest read llr among those calls
     double fracNR = 0.0;    // cardinality over the reads covering the locus
 };
+
+// Where a read's call places its indel, from the scan's breakpoint: a
+// deletion at its first deleted base, an insertion at the base before which
+// it sits, whatever the read's orientation. A call without an indel position
+// (0 or -1) stays there, or becomes 1 for a complemented read.
+int IndelSitePosition(const ReadIndelCall& call, bool complemented);
 
 // The locus model: the log-likelihood ratio of a locus from the llr of its
 // best read (seqllr) and the fraction of the covering reads that show it.

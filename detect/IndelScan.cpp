@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "Contig.h"
+#include "IndelDebugTables.h"
 #include "ProgressMeter.h"
 #include "RepeatFinders.h"
 #include "Sequence.h"
@@ -78,10 +79,12 @@ void IndelDetector::PrepareSearch(Contig& contig)
 {
     contig.indelRepeats = SiteMap<RepeatSite>();
     FindTandemRepeats(*contig.active, contig.indelRepeats, minRepeatCopies);
-    if (debug)
+    if (debug) {
+        ScopedAlignment aligned(std::cout, std::ios::right);
         for (const auto& entry : contig.indelRepeats)
             std::cout << std::setw(10) << entry.second.position << ' ' << std::setw(10) << entry.second.end << ' '
                       << std::setw(10) << entry.second.count << std::endl;
+    }
     maxInsertion = contig.maxIndelLength;
     maxDeletion = contig.maxIndelLength;
     std::cerr << "Searching for indel sites with insertion/deletion lengths up to " << maxInsertion << "/"

@@ -1,6 +1,7 @@
 // The table lookups of the indel likelihood search.
 #include "IndelShiftSearch.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace Tervalion {
@@ -50,6 +51,28 @@ double IndelShiftSearch::InsertedStretch(int bp, int length) {
     for (int k = 0; k < length; ++k)
         sum += Mixed(bp - 1 - k, MixedGenotypeIndex(IndelGapCode(Letter(bp + maxInsertion - 1 - k))));
     return sum;
+}
+
+int IndelShiftSearch::PlaceInsertion(int bp, int length)
+{
+    SetGenotypes(-length);
+    // Every candidate scores the same observations, up to the last one that
+    // the latest candidate pairs: the reference model before the inserted
+    // stretch, the gap codes over it, the shifted codes after it.
+    const int first = std::max(length + 1, bp - length - 1);
+    const int last = std::min(n - 1, bp + length + 1);
+    int placed = bp;
+    double best = -std::numeric_limits<double>::infinity();
+    for (int b = first; b <= last; ++b) {
+        double score = cumulative[b - length - 1] + InsertedStretch(b, length);
+        for (int k = b; k <= last; ++k)
+            score += Mixed(k, genotype[k]);
+        if (score > best) {
+            best = score;
+            placed = b;
+        }
+    }
+    return observations[placed].referencePosition;
 }
 
 }  // namespace Tervalion

@@ -40,6 +40,19 @@ public:
     template <class Matrix>
     void Run(Matrix& matrix, int bandWidth, double gapProbability, ReadIndelCall& call);
 
+    // Where an insertion of length bases sits, after Run has found it at the
+    // breakpoint bp (the index of its observation): the reference position
+    // of the breakpoint within length + 1 observations of bp that explains
+    // the observations best when the length ones before it carry the
+    // inserted bases and every one from it on pairs with its shifted
+    // reference letter (the first of equal ones). After an insertion Run
+    // leaves length + 1 observations unmatched, and the inserted ones serve
+    // as well as any: its breakpoints lie anywhere from the first inserted
+    // base to the base after the insertion, while here only the true one fits.
+    int PlaceInsertion(int bp, int length);
+    // The index of the observation at the breakpoint of Run's best hypothesis.
+    int BestBreakpoint() const { return bestBreakpoint; }
+
 private:
     char Letter(int index) const;
     // The mixed-allele value of observation i against genotype code index code.
@@ -60,6 +73,7 @@ private:
     std::vector<double> cumulative; // reference model of observations 0..i
     std::vector<double> cache;      // n x 15 mixed-allele values; NaN until looked up
     std::vector<int> genotype;      // code index per observation for the current shift
+    int bestBreakpoint = 0;
 };
 
 template <class Matrix>
@@ -107,6 +121,7 @@ void IndelShiftSearch::Run(Matrix& m, int bandWidth, double gapProbability, Read
                 call.nSites = n - 1;
                 call.downstreamLen = r;
                 call.indelPosn = observations[bp].referencePosition;
+                bestBreakpoint = bp;
             }
         }
     }

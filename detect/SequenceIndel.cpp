@@ -10,6 +10,7 @@
 #include "BaseCodeTable.h"
 #include "IndelDetector.h"
 #include "IndelReadScore.h"
+#include "IndelSecondPeak.h"
 #include "IndelShiftSearch.h"
 #include "IndelTraceEvidence.h"
 #include "TextSequence.h"
@@ -118,7 +119,7 @@ void Sequence::ScoreIndelShift(int refFrom, int refTo, const TextSequence& refer
     letters.reserve(span + maxInsertion + maxDeletion);
     auto observe = [&](int pos, int refPos, char letter) {
         IndelObservation o;
-        o.observed = std::string{IndelLetter(base[pos]), IndelLetter(rawSecondBase[pos])};
+        o.observed = std::string{IndelLetter(base[pos]), IndelSecondBase(*this, pos)};
         o.qualityBin = IndelQualityBin(quality[pos]);
         o.reference = std::string{letter, 'N'};
         o.referencePosition = refPos;
@@ -162,6 +163,10 @@ void Sequence::ScoreIndelShift(int refFrom, int refTo, const TextSequence& refer
     } else {
         call.llr = kNoIndelLlr;
     }
+    // The trace evidence starts at the search's breakpoint; the call then
+    // places an insertion where its inserted bases are.
+    if (call.indelLen < 0)
+        call.indelPosn = search.PlaceInsertion(search.BestBreakpoint(), -call.indelLen);
 }
 
 }  // namespace Tervalion

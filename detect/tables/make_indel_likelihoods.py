@@ -9,7 +9,10 @@ probabilities behind the indel detector's two likelihood tables.
 Each value is ln P(observed code | alleles, quality bin): the chance that a
 read base of that quality bin is reported with that called base and secondary
 base when the position carries those alleles. Observed code: called base, then
-secondary base ('N' for none). Quality bins 5, 10, ..., 60.
+secondary base ('N' for none). Quality bins 5, 10, ..., 60. The scan counts a
+secondary base only where its peak is at least 0.3 times the call's height;
+second_peaks.md beside this script says why and how that was calibrated on
+real traces (second_peak_calibration.py).
 
 The error model of the base caller (one per table, the two sharing one slope):
 

@@ -254,6 +254,29 @@ TEST(AnalysisRunTest, ReportAndNavigationPaths)
     EXPECT_EQ(TestSupport::ReadFile(root + "results/run1.out"), "a   |");
 }
 
+// The report on standard output is left-aligned while the run lives; the
+// run then gives standard output its own alignment back, so that whatever
+// writes there after it (the next test of the same program) is not changed.
+TEST(AnalysisRunTest, StandardOutputIsTheLeftAlignedReportWhileTheRunLives)
+{
+    TempDir dir;
+    std::string root = dir.Path() + "/";
+    MakeProject(root);
+    const std::ios::fmtflags before = std::cout.flags();
+    std::cout.setf(std::ios::internal, std::ios::adjustfield);
+    {
+        AnalysisRun run;
+        Options options = StartUpOptions();
+        options.outputToFile = false;
+        std::string err;
+        ASSERT_EQ(SetUpPathsOf(run, options, root, err), -1) << err;
+        EXPECT_EQ(run.report, &std::cout);
+        EXPECT_EQ(std::cout.flags() & std::ios::adjustfield, std::ios::left);
+    }
+    EXPECT_EQ(std::cout.flags() & std::ios::adjustfield, std::ios::internal);
+    std::cout.flags(before);
+}
+
 // An earlier report stays as it was until a new one is committed: tag
 // clearing never opens the report; otherwise the report goes to a temporary
 // file beside its path, and a run that ends without committing it (an

@@ -1,5 +1,6 @@
 // The whole indel search of an in-memory contig with the real likelihood
-// scan: reads that carry a heterozygous deletion give one called locus.
+// scan: reads that carry a heterozygous deletion give one called locus at
+// the deletion, under the weak second peaks of every base.
 #include <gtest/gtest.h>
 
 #include "IndelContigFixture.h"
@@ -14,6 +15,15 @@ using IndelTesting::MakeRead;
 using IndelTesting::RandomBases;
 
 namespace {
+
+// A weak second peak under every call, 2% to 8% of its height, as real
+// traces show them.
+Sequence& WithShadowPeaks(Sequence& read)
+{
+    for (int k = 1; k <= read.length; ++k)
+        AddSecondary(read, k, read.base[k] == 'C' ? 'T' : 'C', 0.02 + 0.06 * (k % 7) / 6.0);
+    return read;
+}
 
 // The read's secondary peaks follow other (the second allele, in contig
 // orientation) wherever it differs from the called base.
@@ -33,10 +43,11 @@ TEST(DetectIndelsTest, CarriersOfAHeterozygousDeletionGiveOneCalledLocus)
     const std::string deleted = bases.substr(0, 250) + bases.substr(253);
     auto contig = MakeContig(bases);
     for (int i = 0; i < 6; ++i)
-        AddRead(*contig, MakeRead(bases, 0, i % 2 == 1), "plain" + std::to_string(i));
+        WithShadowPeaks(AddRead(*contig, MakeRead(bases, 0, i % 2 == 1), "plain" + std::to_string(i)));
     for (int i = 0; i < 3; ++i)
-        FollowSecondAllele(AddRead(*contig, MakeRead(bases), "carrier" + std::to_string(i)), deleted, 251);
-    Sequence& unusable = AddRead(*contig, MakeRead(bases), "unusable");
+        FollowSecondAllele(WithShadowPeaks(AddRead(*contig, MakeRead(bases), "carrier" + std::to_string(i))),
+                           deleted, 251);
+    Sequence& unusable = WithShadowPeaks(AddRead(*contig, MakeRead(bases), "unusable"));
     FollowSecondAllele(unusable, deleted, 251);
     unusable.usable = false;
 
@@ -51,7 +62,9 @@ TEST(DetectIndelsTest, CarriersOfAHeterozygousDeletionGiveOneCalledLocus)
     EXPECT_EQ(detector.readCalls.count(String("unusable")), 0u);
     ASSERT_EQ(contig->indelSites.size(), 1u);
     const IndelSite& site = contig->indelSites[0];
-    EXPECT_NEAR(site.posn, 251, 3);
+    // Bases 251 .. 254 read GTCG: deleting 251 .. 253 or 252 .. 254 leaves the same allele.
+    EXPECT_GE(site.posn, 251);
+    EXPECT_LE(site.posn, 252);
     EXPECT_EQ(site.indelLen, 3);
     EXPECT_GE(site.score, 80);      // called at the default limit
     std::string codes;

@@ -75,4 +75,10 @@ private:
     std::streambuf* old;
 };
 
+// Whether a stream is left-aligned, as the report set-up leaves the report stream.
+inline bool LeftAligned(const std::ostream& stream)
+{
+    return (stream.flags() & std::ios::adjustfield) == std::ios::left;
+}
+
 }  // namespace IndelTesting

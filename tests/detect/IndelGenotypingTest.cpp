@@ -161,27 +161,41 @@ TEST_F(IndelGenotypingTest, TheFirstOfTwoLociAtOnePositionKeepsItsGenotypes)
 
 TEST_F(IndelGenotypingTest, ReadsWithoutACalledBaseAtTheLocusGetX)
 {
-    // A pad at 200, an 'N' at 200 in a carrier, and a carrier that lies
-    // elsewhere: all 'X' with read position 10; the carriers stay genotyped.
-    std::string pad = bases, unknown = bases;
-    pad[199] = '*';
-    unknown[199] = 'N';
-    Read("pad", pad);
-    Sequence& n = Read("unknown", unknown);
-    Sequence& far = Read("far", bases.substr(300), 300);
-    Read("plain");
-    Give("unknown", MakeCall(2.0, 200, 3));
-    Give("far", MakeCall(2.0, 201, 3));
-    Genotype();
-    EXPECT_EQ(Codes(), "XXLX");     // far, pad, plain, unknown
-    for (const char* name : {"far", "pad", "unknown"})
-        EXPECT_EQ(At(name).readPosition, 10) << name;
-    // The other fields stay those of the replaced code.
-    EXPECT_EQ(At("far").secondPosition, 201);
-    EXPECT_EQ(At("far").score, 92);
-    EXPECT_EQ(At("pad").secondPosition, 0);
-    EXPECT_TRUE(n.indelGenotyped);
-    EXPECT_TRUE(far.indelGenotyped);
+    // An 'N' at 200 in a carrier, a carrier that lies elsewhere and, at an
+    // insertion, a pad at 200: all 'X' with read position 10; the carriers
+    // stay genotyped. At a deletion a read whose pads cover the deleted
+    // bases 200 .. 202 shows the deletion there and keeps its genotype.
+    struct Case {
+        int indelLen;
+        std::string codes;      // far, pad, plain, unknown
+        int padReadPosition;
+    } cases[] = {{-3, "XXSX", 10}, {3, "XSLX", 199}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.indelLen);
+        UseConsensus(bases);
+        locus.indelLen = c.indelLen;
+        detector.readCalls.clear();
+        std::string pad = bases, unknown = bases;
+        pad.replace(199, 3, "***");
+        unknown[199] = 'N';
+        Read("pad", pad);
+        Sequence& n = Read("unknown", unknown);
+        Sequence& far = Read("far", bases.substr(300), 300);
+        Read("plain");
+        Give("unknown", MakeCall(2.0, 200, c.indelLen));
+        Give("far", MakeCall(2.0, 201, c.indelLen));
+        Genotype();
+        EXPECT_EQ(Codes(), c.codes);
+        for (const char* name : {"far", "unknown"})
+            EXPECT_EQ(At(name).readPosition, 10) << name;
+        EXPECT_EQ(At("pad").readPosition, c.padReadPosition);
+        // The other fields stay those of the replaced code.
+        EXPECT_EQ(At("far").secondPosition, 201);
+        EXPECT_EQ(At("far").score, 92);
+        EXPECT_EQ(At("pad").secondPosition, 0);
+        EXPECT_TRUE(n.indelGenotyped);
+        EXPECT_TRUE(far.indelGenotyped);
+    }
 }
 
 TEST_F(IndelGenotypingTest, WithSamplesEveryReadOfACarrierSampleCarriesItsBestRead)
@@ -230,26 +244,58 @@ TEST_F(IndelGenotypingTest, WithSamplesOnlyEachSamplesRepresentativesKeepAGenoty
 
 TEST_F(IndelGenotypingTest, TwoGapPositivesSelectTheGapModel)
 {
-    // A 2-base insertion after position 200: the consensus has pads there,
-    // so do the plain reads; the reads with the insertion show it as two
-    // inserted bases of quality 40 (gap score 0.35).
-    const std::string padded = bases.substr(0, 200) + "**" + bases.substr(200);
-    const std::string inserted = bases.substr(0, 200) + "GT" + bases.substr(200);
+    // A 1-base insertion after position 200: the consensus has a pad there,
+    // so do the plain reads; the reads with the insertion show it as an
+    // inserted base of quality 40 (gap score 0.32). One such read leaves the
+    // spacing model, which sees its one break (score 0.23); two select the
+    // gap model. Either way the plain reads have no inserted base: 'S'.
+    const std::string padded = bases.substr(0, 200) + "*" + bases.substr(200);
+    const std::string inserted = bases.substr(0, 200) + "G" + bases.substr(200);
     struct Case {
         int insertionReads;
         std::string codes;      // carrier, the insertion reads, then the three plain reads
-    } cases[] = {{1, "HLLLL"}, {2, "HLLSSS"}};
+    } cases[] = {{1, "HLSSS"}, {2, "HLLSSS"}};
     for (const Case& c : cases) {
         UseConsensus(padded);
-        locus.indelLen = -2;
+        locus.indelLen = -1;
         detector.readCalls.clear();
         Read("a.carrier", padded);
-        Give("a.carrier", MakeCall(2.0, 200, -2));
+        Give("a.carrier", MakeCall(2.0, 200, -1));
         for (int i = 0; i < c.insertionReads; ++i)
             Read("b.insertion" + std::to_string(i), inserted);
         for (const char* name : {"c.plain0", "c.plain1", "c.plain2"})
             Read(name, padded);
         Genotype();
         EXPECT_EQ(Codes(), c.codes) << c.insertionReads;
+    }
+}
+
+TEST_F(IndelGenotypingTest, InSpacingModeReadsWithoutTheExtraBasesAreS)
+{
+    // No read shows inserted bases (no gap positives): the spacing model
+    // decides. At a deletion the plain reads keep the deleted bases ('L')
+    // and a read with pads over them (three breaks, score above 0.2) has
+    // none ('S'); at an insertion, whose bases the consensus lacks, the
+    // plain reads are those without them ('S').
+    struct Case {
+        int indelLen;
+        bool deletedRead;
+        std::string codes;      // carrier, the deleted read, plain0, plain1
+    } cases[] = {{3, true, "HSLL"}, {-3, false, "HSS"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.indelLen);
+        UseConsensus(bases);
+        locus.indelLen = c.indelLen;
+        detector.readCalls.clear();
+        Read("a.carrier");
+        Give("a.carrier", MakeCall(2.0, 200, c.indelLen));
+        std::string deleted = bases;
+        deleted.replace(199, 3, "***");
+        if (c.deletedRead)
+            Read("b.deleted", deleted);
+        for (const char* name : {"c.plain0", "c.plain1"})
+            Read(name);
+        Genotype();
+        EXPECT_EQ(Codes(), c.codes);
     }
 }

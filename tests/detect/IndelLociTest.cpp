@@ -15,6 +15,7 @@
 using namespace Tervalion;
 using IndelTesting::AddRead;
 using IndelTesting::Capture;
+using IndelTesting::LeftAligned;
 using IndelTesting::MakeCall;
 using IndelTesting::MakeContig;
 using IndelTesting::MakeRead;
@@ -68,19 +69,34 @@ TEST(IndelLocusModelTest, TheLocusScoreFromTheBestReadAndTheCoveringFraction)
     EXPECT_DOUBLE_EQ(IndelLocusLlr(5.0, 0.5), 1.9236655293259362);
 }
 
-TEST_F(IndelLociTest, ComplementedReadsAreMovedAcrossTheirIndel)
+TEST_F(IndelLociTest, EveryCallIsMovedFromItsBreakpointToItsSite)
 {
-    ComplementedReads({"ac", "bc", "cc"});
-    Reads({"d"});
-    Give("ac", MakeCall(-7.0, 120, -3));
-    Give("bc", MakeCall(-7.0, 2, 4));
-    Give("cc", MakeCall(-7.0, -1, 0));
-    Give("d", MakeCall(-7.0, 120, -3));
+    // The breakpoint is where a read's trace begins to mix, in read
+    // direction; the site is a deletion's first deleted base and the base
+    // before which an insertion sits. Calls without an indel position stay
+    // (or become 1 for a complemented read).
+    struct Case {
+        const char* name;
+        bool complemented;
+        int indelPosn, indelLen, site;
+    } cases[] = {
+        {"a", false, 120, 3, 120},      // deletion of 120 .. 122
+        {"b", true, 122, 3, 120},
+        {"c", false, 123, -3, 120},     // insertion before 120
+        {"d", true, 116, -3, 120},
+        {"e", true, 2, 4, 1},
+        {"f", true, -1, 0, 1},
+        {"g", true, 0, -3, 1},          // rejected
+        {"h", false, 0, -3, 0},
+        {"i", false, -1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        Reads({c.name}, c.complemented);
+        Give(c.name, MakeCall(-7.0, c.indelPosn, c.indelLen));
+    }
     EXPECT_EQ(Analyze(), "");       // no call above -1.0: no loci
-    EXPECT_EQ(detector.readCalls.find(String("ac"))->second.indelPosn, 117);
-    EXPECT_EQ(detector.readCalls.find(String("bc"))->second.indelPosn, 1);
-    EXPECT_EQ(detector.readCalls.find(String("cc"))->second.indelPosn, 1);
-    EXPECT_EQ(detector.readCalls.find(String("d"))->second.indelPosn, 120);
+    for (const Case& c : cases)
+        EXPECT_EQ(detector.readCalls.find(String(c.name))->second.indelPosn, c.site) << c.name;
     EXPECT_TRUE(contig->indelSites.empty());
 }
 
@@ -185,8 +201,12 @@ TEST_F(IndelLociTest, WithIdatBothTablesGoToStandardOutput)
     rejected.complement = true;
     debugging.readCalls.emplace(String("a"), MakeCall(2.0, 200, 3, 12, 13));
     debugging.readCalls.emplace(String("b"), rejected);
+    // The report set-up left standard output left-aligned; the tables are
+    // right-aligned all the same, and the report's alignment stays.
+    ScopedAlignment report(std::cout, std::ios::left);
     Capture out(std::cout), err(std::cerr);
     debugging.AnalyzeLoci(*contig);
+    EXPECT_TRUE(LeftAligned(std::cout));
     std::ostringstream expected;
     WriteReadIndelHeader(expected);
     // dbmsatPosn comes afresh from the repeats: none in this consensus.
@@ -212,6 +232,7 @@ TEST_F(IndelLociTest, WithIdatBothTablesGoToStandardOutput)
 TEST_F(IndelLociTest, WithIdatAndNoLociOnlyTheReadTableIsWritten)
 {
     IndelDetector debugging(true, {});
+    ScopedAlignment report(std::cout, std::ios::left);
     {
         Capture out(std::cout), err(std::cerr);
         debugging.AnalyzeLoci(*contig);
@@ -244,7 +265,9 @@ TEST(IndelDebugTablesTest, TheTablesLayout)
     call.complement = true;
     call.htRatio = 0.123456789;
     std::ostringstream row;
+    row.setf(std::ios::left, std::ios::adjustfield);    // as a report stream: the row is right-aligned still
     WriteReadIndelCall(row, call);
+    EXPECT_TRUE(LeftAligned(row));
     auto field = [](const std::string& text) { return std::string(15 - text.size(), ' ') + text; };
     std::string fields[] = {"-1", "-1", "-1", "-1", "-7", "-1e+20", "0", "0", "-1", "0", "-1", "0",
                             "0.123457", "0", "0", "0", "1", "0", "-7", "0"};

@@ -1,6 +1,7 @@
 // The indel search on generated projects, through the read loader and both
 // contig pipelines: a heterozygous 3-base deletion or 2-base insertion that
-// about a third of the samples carry, and the negative controls.
+// about a third of the samples carry, found at its site under the weak
+// second peaks that real traces show at every base, and the negative controls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,7 +91,7 @@ protected:
     {
         ASSERT_EQ(a.contig->indelSites.size(), 1u);
         const IndelSite& site = a.contig->indelSites[0];
-        EXPECT_NEAR(site.posn, kSite, 3);
+        EXPECT_EQ(site.posn, kSite);
         EXPECT_EQ(site.indelLen, indelLen);
         EXPECT_GE(site.score, 80);
         EXPECT_LE(site.score, 91);
@@ -122,7 +123,7 @@ TEST_F(IndelProjectTest, AHeterozygousDeletionIsCalledInBothPipelines)
     const ProjectSpec project = Project(Deleted(3), carriers);
     const Analysis streaming = Run(project, true, 80.0f, false, false, true);
     ExpectOneLocus(streaming, 3);
-    ExpectCodes(streaming, "LS");
+    ExpectCodes(streaming, "L");
     EXPECT_NE(streaming.err.find("Searching for indel sites with insertion/deletion lengths up to 15/15\n"),
               std::string::npos);
     EXPECT_NE(streaming.err.find("Analyzing 1 indel loci.\n"), std::string::npos);
@@ -138,7 +139,7 @@ TEST_F(IndelProjectTest, AHeterozygousDeletionIsCalledInBothPipelines)
 
     const Analysis inMemory = Run(project, false);
     ExpectOneLocus(inMemory, 3);
-    ExpectCodes(inMemory, "LS");
+    ExpectCodes(inMemory, "L");
     EXPECT_EQ(inMemory.contig->indelSites[0].posn, streaming.contig->indelSites[0].posn);
     EXPECT_EQ(inMemory.contig->indelSites[0].score, streaming.contig->indelSites[0].score);
 }
@@ -147,7 +148,7 @@ TEST_F(IndelProjectTest, WithSamplesOnlyTheirRepresentativesKeepAGenotype)
 {
     const Analysis a = Run(Project(Deleted(3), carriers), true, 80.0f, true);
     ExpectOneLocus(a, 3);
-    ExpectCodes(a, "LSw");
+    ExpectCodes(a, "Lw");
     const std::map<std::string, char> codes = Codes(*a.contig);
     EXPECT_EQ(std::count_if(codes.begin(), codes.end(), [](const auto& c) { return c.second == 'w'; }),
               kSamples - static_cast<int>(carriers.size()));
@@ -160,11 +161,11 @@ TEST_F(IndelProjectTest, AHeterozygousInsertionHasANegativeLength)
         SCOPED_TRACE(lowMemory);
         const Analysis a = Run(project, lowMemory);
         ExpectOneLocus(a, -2);
-        ExpectCodes(a, "LS");
+        ExpectCodes(a, "S");
     }
 }
 
-TEST_F(IndelProjectTest, WithoutSecondaryPeaksThereIsNoLocus)
+TEST_F(IndelProjectTest, ShadowPeaksWithoutASecondAlleleMakeNoLocus)
 {
     const Analysis a = Run(Project(consensus, {}));
     EXPECT_TRUE(a.contig->indelSites.empty());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "IndelContigFixture.h"
+#include "IndelDebugTables.h"
 #include "IndelDetector.h"
 
 using namespace Tervalion;
@@ -426,6 +427,7 @@ TEST_F(IndelScanTest, PrepareSearchFindsTheRepeatsAndSetsTheLimits)
     AddRead(*withRepeat, MakeRead(text), "r");
     for (bool debug : {false, true}) {
         IndelDetector prepared(debug, {});
+        ScopedAlignment report(std::cout, std::ios::left);      // as the report set-up leaves it
         Capture err(std::cerr), out(std::cout);
         prepared.PrepareSearch(*withRepeat);
         EXPECT_EQ(err.Text(), "Searching for indel sites with insertion/deletion lengths up to 7/7\n");
@@ -436,6 +438,7 @@ TEST_F(IndelScanTest, PrepareSearchFindsTheRepeatsAndSetsTheLimits)
         EXPECT_EQ(repeat.position, 100);
         EXPECT_EQ(repeat.end, 110);
         EXPECT_EQ(out.Text(), debug ? "       100        110          1\n" : "");
+        EXPECT_TRUE(IndelTesting::LeftAligned(std::cout));
         EXPECT_EQ(prepared.debugCoverage.size(), debug ? 380u : 0u);
         if (debug) {
             EXPECT_EQ(prepared.debugCoverage[200], 1);

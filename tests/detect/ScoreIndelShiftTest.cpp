@@ -1,4 +1,6 @@
 #include "IndelDetector.h"
+#include "IndelLocus.h"
+#include "IndelSecondPeak.h"
 #include "ReadFixture.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +86,77 @@ TEST(ScoreIndelShiftTest, AHeterozygousIndelScoresAtItsSiteWithTheGeneratedTable
     }
 }
 
+// A second peak of another letter under every call, ratio times the call's
+// height (the shadows that real traces show under nearly every base).
+void AddShadowPeaks(Sequence& read, double ratio) {
+    for (int k = 1; k <= read.length; ++k)
+        AddSecondary(read, k, read.base[k] == 'A' ? 'G' : 'A', ratio);
+}
+
+TEST(ScoreIndelShiftTest, OnlySecondPeaksOfAtLeastThreeTenthsOfTheCallAreEvidence) {
+    auto read = MakeRead("ACGTA");
+    struct Case {
+        char second;
+        double ratio;
+        char counted;
+    } cases[] = {{'G', 0.05, 'N'}, {'G', 0.29, 'N'}, {'G', 0.3, 'G'}, {'T', 0.8, 'T'}, {'N', 0.8, 'N'}};
+    for (const Case& c : cases) {
+        AddSecondary(*read, 1, c.second, c.ratio);
+        EXPECT_EQ(IndelSecondBase(*read, 1), c.counted) << c.second << " " << c.ratio;
+        EXPECT_EQ(read->rawSecondBase[1], c.second);    // the loaded second base stays
+    }
+}
+
+// Shadow peaks of 5% under every call neither make an indel nor hide one.
+TEST(ScoreIndelShiftTest, ShadowPeaksUnderTheCallsLeaveTheIndelAtItsSite) {
+    const std::string bases = RandomBases(17, 400);
+    auto reference = MakeReference(bases);
+    for (int shift : {0, 3}) {
+        SCOPED_TRACE(testing::Message() << "shift " << shift);
+        auto read = MakeRead(bases);
+        AddShadowPeaks(*read, 0.05);
+        if (shift != 0)
+            PlantHeterozygousIndel(*read, bases, 150, shift);
+        Scan scan;
+        const ReadIndelCall& call = scan.Run(*read, *reference, 30, 370);
+        if (shift == 0) {
+            EXPECT_EQ(call.llr, -7.0);
+        } else {
+            EXPECT_GT(call.llr, -1.0);
+            EXPECT_EQ(call.indelLen, shift);
+            EXPECT_EQ(call.indelPosn, 150);
+        }
+    }
+}
+
+// A heterozygous insertion of five bases before base 150: whichever end a
+// read comes from, its call places the insertion there.
+TEST(ScoreIndelShiftTest, AnInsertionIsPlacedWhereItsBasesAre) {
+    const std::string bases = RandomBases(29, 400);
+    const std::string inserted = "GTTCA";
+    // Neither end of the inserted bases repeats its neighbour, so the
+    // insertion cannot slide.
+    ASSERT_NE(inserted.front(), bases[149]);
+    ASSERT_NE(inserted.back(), bases[148]);
+    const std::string other = bases.substr(0, 149) + inserted + bases.substr(149);
+    auto reference = MakeReference(bases);
+    for (bool complemented : {false, true}) {
+        SCOPED_TRACE(complemented ? "complemented" : "in contig orientation");
+        auto read = MakeRead(bases, 0, complemented);
+        AddShadowPeaks(*read, 0.05);
+        // The second allele lines up with the read's start in read direction.
+        const int offset = complemented ? static_cast<int>(inserted.size()) : 0;
+        for (int k = 1; k <= read->length; ++k)
+            if (other[k - 1 + offset] != read->base[k])
+                AddSecondary(*read, k, other[k - 1 + offset], 0.8, 0.55);
+        Scan scan;
+        const ReadIndelCall& call = scan.Run(*read, *reference, 30, 370);
+        EXPECT_GT(call.llr, -1.0);
+        EXPECT_EQ(call.indelLen, -5);
+        EXPECT_EQ(IndelSitePosition(call, complemented), 150);
+    }
+}
+
 // A complemented read is walked from the higher reference position down; its
 // second allele, shifted in read direction, lies at lower positions.
 TEST(ScoreIndelShiftTest, AComplementedReadIsWalkedDownwards) {
@@ -126,10 +199,13 @@ TEST(ScoreIndelShiftTest, AHandMadeTableFavouringOneShiftGivesItsLengthBreakpoin
     // The site is base 60, observation 50 of the scan from 10. The gaps that
     // a shift's alignment must take after its breakpoint (one for a deletion,
     // |shift| + 1 for an insertion) absorb as many calls just before the
-    // site, so the breakpoint comes that many positions early.
+    // site, so the breakpoint comes that many positions early (downstreamLen
+    // counts from there). An insertion is then placed after its inserted
+    // bases: shifted by -2 from 60 on, the second allele repeats bases 58
+    // and 59 there, the breakpoint is 60.
     struct Case {
         int shift, indelLen, indelPosn, downstreamLen;
-    } cases[] = {{3, 3, 59, 51}, {-2, -2, 57, 53}};
+    } cases[] = {{3, 3, 59, 51}, {-2, -2, 60, 53}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "shift " << c.shift);
         auto read = MakeRead(bases);

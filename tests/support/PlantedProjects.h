@@ -4,6 +4,7 @@
 // a third of twelve samples carry).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -66,6 +67,7 @@ struct PlantedSnps {
 // "s01.r" complemented) of 450 bases over column 351 with more than 150
 // bases on both sides; the carriers' reads show a second allele under their
 // calls, such as the consensus with bases deleted or inserted at column 351.
+// As in real traces every other base shows a weak second peak.
 class PlantedIndels {
 public:
     static constexpr int kConsensusLength = 700;
@@ -109,6 +111,7 @@ public:
                 std::snprintf(name, sizeof name, "s%02d.%c", sample, complemented ? 'r' : 'f');
                 const int start = (complemented ? 130 : 110) + generator.Uniform(0, 40);
                 ReadSpec read = generator.ReadFromConsensus(consensus, name, start, kReadLength, complemented, model);
+                AddShadowPeaks(read);
                 if (carriers.count(sample))
                     ProjectGenerator::FollowSecondAllele(read, consensus, secondAllele);
                 contig.reads.push_back(read);
@@ -117,6 +120,26 @@ public:
         ProjectSpec project;
         project.contigs.push_back(contig);
         return project;
+    }
+
+    // Real traces show a second peak under nearly every call: a shadow in
+    // another channel of a few percent of the call's height (4.4% in the
+    // median on the real reads of ../shared/data/projects/dmel). Every base
+    // gets one, its height 2% to 10% of the call's (evenly on a log scale).
+    void AddShadowPeaks(ReadSpec& read)
+    {
+        static const std::string letters = "ACGT";
+        for (TraceBase& base : read.trace) {
+            const std::size_t channel = letters.find(base.base);
+            if (channel == std::string::npos)
+                continue;
+            const std::size_t other = (channel + static_cast<std::size_t>(generator.Uniform(1, 3))) % 4;
+            const double ratio = 0.02 * std::pow(5.0, generator.UniformReal());
+            base.secondBase = letters[other];
+            base.secondPeak = base.peak;
+            base.amplitude[other] = std::floor(base.amplitude[channel] * ratio);
+            base.secondArea = std::floor(base.area * ratio);
+        }
     }
 
     ProjectGenerator generator;
