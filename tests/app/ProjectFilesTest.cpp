@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +52,26 @@ pid_t EndedProcess()
         _exit(0);
     waitpid(child, nullptr, 0);
     return child;
+}
+
+// The file's text, or "" when there is none (as after its owner removed it).
+std::string TextIfAny(const std::string& path)
+{
+    return TestSupport::FileExists(path) ? ReadFile(path) : std::string();
+}
+
+// Whether the process has stopped (state T in /proc), waiting up to a second.
+bool StoppedProcess(pid_t process)
+{
+    const std::string stat = "/proc/" + std::to_string(process) + "/stat";
+    for (int wait = 0; wait < 1000; ++wait) {
+        const std::string text = TextIfAny(stat);
+        const std::size_t close = text.rfind(')');
+        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T')
+            return true;
+        usleep(1000);
+    }
+    return false;
 }
 
 // A project of many reads, so that its PHD rewriting lasts a while.
@@ -124,8 +145,9 @@ TEST(ProjectFilesTest, ARunThatRewritesFilesNeedsTheProjectToItself)
     EXPECT_EQ(CountOf(project.Phd("S02.f"), "SOURCE: terValion"), 2);
 }
 
-// Two runs at once: the second, started while the first rewrites the PHD
-// files, meets the first's lock and names its process id.
+// Two runs at once: the second, started while the first is stopped in the
+// middle of rewriting the PHD files, meets the first's lock and names its
+// process id.
 TEST(ProjectFilesTest, TheSecondOfTwoRunsAtOnceEndsAtTheFirstsLock)
 {
     const ProjectSpec spec = ManyReads();
@@ -137,12 +159,18 @@ TEST(ProjectFilesTest, TheSecondOfTwoRunsAtOnceEndsAtTheFirstsLock)
         std::string holder;
         RunOptions options;
         options.signalWhen = [&] {
-            // The first run holds the lock once the file names it.
-            if (second.status < 0 && HasTemporaryFile(phd)) {
-                holder = ReadFile(lock);
-                if (!holder.empty())
-                    second = project.Run({"-clear"});
-            }
+            // The first run holds the lock once the file names it; stopped,
+            // it holds it for as long as the second run lasts, however slow
+            // the second is to start.
+            if (second.status >= 0 || !HasTemporaryFile(phd))
+                return false;
+            holder = TextIfAny(lock);
+            const pid_t first = static_cast<pid_t>(std::atol(holder.c_str()));
+            if (first <= 0 || kill(first, SIGSTOP) != 0)
+                return false;
+            if (StoppedProcess(first) && TextIfAny(lock) == holder)
+                second = project.Run({"-clear"});
+            kill(first, SIGCONT);
             return false;
         };
         const RunResult first = project.Run(kSamples, options);
