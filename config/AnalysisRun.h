@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "AssemblyReads.h"
 #include "DateTime.h"
 #include "FileReader.h"
 #include "FileWriter.h"
@@ -192,6 +193,9 @@ public:
     // The contigs and reads read ahead (set by the ContigPrefetch itself);
     // null without one.
     ContigPrefetch* prefetch = nullptr;
+    // The assembly's reads and the PHD files their DS lines name, listed by
+    // the ACE file's index pass before any contig is read.
+    AssemblyReads assemblyReads;
 
     DateTime startTime;             // the one moment of the run
     ProgressMeter progress;         // for the tag clearing

@@ -301,6 +301,9 @@ void AnalysisRun::UpdatePhdFile(Contig& contig, Sequence& read)
 {
     if (!options->updateFiles)
         return;
+    // The loader said why it refused the read's file; it is not the read's to change.
+    if (read.filesRejected)
+        return;
     if (!read.phdLoaded) {
         std::cerr << "Warning: no PHD file was read for " << read.name << " - its tags are not written.\n";
         return;

@@ -204,7 +204,7 @@ public:
     // The .poly data of the base at unpadded index index.
     void SetPolyData(int index, const PolyRecord& poly);
     // Exchanges every member that the read loader sets (the PHD name, the
-    // bases and map, the clip, usable and every per-base array) with those
+    // bases and map, the clip, usable, the two file flags and every per-base array) with those
     // of loaded, a read of the same placement that a load filled.
     void TakeReadData(Sequence& loaded);
 
@@ -277,6 +277,10 @@ public:
     std::streamoff acePosition = 0;     // ACE file offset just after the read's RD line (64-bit)
     String phdFile;                     // PHD file name from the DS line
     bool phdLoaded = false;             // the read loader read the PHD file
+    // The read loader refused the read's PHD or .poly file (incomplete,
+    // another read's, or no regular file) and said why: the read is not
+    // usable and its PHD file is never rewritten.
+    bool filesRejected = false;
     int length = 0;                     // n, the number of bases
     int paddedLength = 0;               // characters of the padded text
     std::unique_ptr<int[]> paddedToUnpadded;    // per padded index: k, or -j at a pad after j bases
