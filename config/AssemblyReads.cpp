@@ -24,6 +24,12 @@ void AssemblyReads::AddPhdFile(const std::string& phdFile, const std::string& re
     ++readers.count;
 }
 
+const std::string* AssemblyReads::ReaderOf(const std::string& phdFile) const
+{
+    const auto found = phdFiles.find(phdFile);
+    return found == phdFiles.end() ? nullptr : &found->second.first;
+}
+
 const std::string* AssemblyReads::OtherReader(const std::string& phdFile, const std::string& read) const
 {
     const auto found = phdFiles.find(phdFile);

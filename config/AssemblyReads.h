@@ -40,6 +40,8 @@ public:
     bool Listed() const { return listed; }
     // Whether name is the name of a read of the assembly.
     bool Holds(const std::string& name) const { return reads.count(name) != 0; }
+    // The first read whose DS line names phdFile; null when none does.
+    const std::string* ReaderOf(const std::string& phdFile) const;
     // The name of another read whose DS line names phdFile too (it may bear
     // read's own name, as a second RD block of that name); null when no
     // other DS line names it.

@@ -260,9 +260,15 @@ void AnalysisRun::CopyPhdWithoutOwnTags(FileReader& in, FileWriter& out)
 
     // Then every line but END_SEQUENCE lines and the program's own tag
     // blocks; a run of blank lines before a kept line or block becomes one.
+    // A block ends at its END_TAG line or, without one, before the next
+    // BEGIN_TAG or END_SEQUENCE line: so a foreign tag that never closes
+    // stays whole, and the tags after it stay tags of their own.
     bool blank = false;
+    bool held = false;          // line holds the next line already
     String block;
-    while (in.ReadLine(line)) {
+    String blanks;              // blank lines inside a block, kept once a line follows them
+    while (held || in.ReadLine(line)) {
+        held = false;
         if (!HasWord(line)) {
             blank = true;
             continue;
@@ -272,8 +278,20 @@ void AnalysisRun::CopyPhdWithoutOwnTags(FileReader& in, FileWriter& out)
         if (WordIs(line, 0, "BEGIN_TAG")) {
             block = line;
             block.Append('\n');
+            blanks.Clear();
             bool own = false;
             while (in.ReadLine(line)) {
+                if (WordIs(line, 0, "BEGIN_TAG") || WordIs(line, 0, "END_SEQUENCE")) {
+                    held = true;
+                    break;
+                }
+                if (!HasWord(line)) {
+                    blanks.Append(line);
+                    blanks.Append('\n');
+                    continue;
+                }
+                block.Append(blanks);
+                blanks.Clear();
                 block.Append(line);
                 block.Append('\n');
                 if (WordIs(line, 0, "SOURCE:") && WordIs(line, 1, "terValion"))
@@ -281,12 +299,16 @@ void AnalysisRun::CopyPhdWithoutOwnTags(FileReader& in, FileWriter& out)
                 if (WordIs(line, 0, "END_TAG"))
                     break;
             }
-            if (own)
-                continue;
-            if (blank)
-                out.NewLine();
-            blank = false;
-            out.Write(block);
+            if (!own) {
+                if (blank)
+                    out.NewLine();
+                blank = false;
+                out.Write(block);
+            }
+            // Blank lines after the last line of a block that never closed
+            // stand before what follows it.
+            if (blanks.length > 0)
+                blank = true;
             continue;
         }
         if (blank)

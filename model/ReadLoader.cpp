@@ -135,7 +135,9 @@ private:
     // False when the file was refused (cut before its END_DNA line).
     [[nodiscard]] bool ReadDnaLines();
     void ReadTags();
-    void ReadTag();
+    // Reads the tag whose BEGIN_TAG line was read last; returns the line
+    // after the tag (null at the end of the file).
+    const char* ReadTag();
 
     // ---- .poly file ----
     // False when the read became unusable.
@@ -376,25 +378,35 @@ bool ReadLoader::ReadDnaLines()
 void ReadLoader::ReadTags()
 {
     // Tag blocks may stand before or after END_SEQUENCE; every other line is passed over.
-    while (const char* text = lines.NextLine()) {
-        if (Begins(text, "BEGIN_TAG"))
-            ReadTag();
-    }
+    const char* text = lines.NextLine();
+    while (text != nullptr)
+        text = Begins(text, "BEGIN_TAG") ? ReadTag() : lines.NextLine();
 }
 
-void ReadLoader::ReadTag()
+const char* ReadLoader::ReadTag()
 {
+    // A tag ends at its END_TAG line or, without one, before the next
+    // BEGIN_TAG or END_SEQUENCE line, which is handed back.
+    const auto endsBefore = [](const char* text) {
+        return Begins(text, "BEGIN_TAG") || Begins(text, "END_SEQUENCE");
+    };
     const char* type = lines.NextLine();
-    const char* source = lines.NextLine();
+    if (type != nullptr && endsBefore(type))
+        return type;
+    const char* source = type != nullptr ? lines.NextLine() : nullptr;
+    if (source != nullptr && endsBefore(source))
+        return source;
     if (type == nullptr)
         type = "";
     if (source != nullptr && Begins(source, "SOURCE: terValion")) {
         // The analysis' own tag: it is rewritten, not read.
         while (const char* text = lines.NextLine()) {
+            if (endsBefore(text))
+                return text;
             if (Begins(text, "END_TAG"))
-                return;
+                break;
         }
-        return;
+        return lines.NextLine();
     }
 
     // A foreign tag: its type is the TYPE line's second word, whatever the first.
@@ -406,7 +418,12 @@ void ReadLoader::ReadTag()
     int readPosition = 0;
     int aligned = 0;
     const int n = read.length;
+    const char* after = nullptr;    // a line that ended the tag before it
     while (const char* text = lines.NextLine()) {
+        if (endsBefore(text)) {
+            after = text;
+            break;
+        }
         if (Begins(text, "END_TAG"))
             break;
         if (Begins(text, "UNPADDED_READ_POS:")) {
@@ -422,20 +439,27 @@ void ReadLoader::ReadTag()
                           << lines.GetLineNumber() << "  - skipping this tag." << std::endl;
             }
         } else if (Begins(text, "BEGIN_COMMENT")) {
-            while ((text = lines.NextLine()) != nullptr && !Begins(text, "END_COMMENT"))
+            // A comment without its END_COMMENT line ends with its tag.
+            while ((text = lines.NextLine()) != nullptr && !Begins(text, "END_COMMENT") &&
+                   !Begins(text, "END_TAG") && !endsBefore(text))
                 storage.tagComment.Append(text);
-            if (text == nullptr)
+            if (text == nullptr || Begins(text, "END_TAG"))
                 break;
+            if (endsBefore(text)) {
+                after = text;
+                break;
+            }
         }
     }
-    if (!hasPosition || storage.tagType.length == 0 || run.manualTags.count(storage.tagType.data) == 0)
-        return;
-    ManualGenotype genotype(aligned);
-    genotype.comment = storage.tagComment;
-    genotype.tagPosition = readPosition;
-    genotype.readName = String(read.name);
-    genotype.tagType = storage.tagType;
-    genotypes.Add(genotype);
+    if (hasPosition && storage.tagType.length > 0 && run.manualTags.count(storage.tagType.data) != 0) {
+        ManualGenotype genotype(aligned);
+        genotype.comment = storage.tagComment;
+        genotype.tagPosition = readPosition;
+        genotype.readName = String(read.name);
+        genotype.tagType = storage.tagType;
+        genotypes.Add(genotype);
+    }
+    return after != nullptr ? after : lines.NextLine();
 }
 
 // ---- .poly file ----

@@ -441,7 +441,11 @@ TEST_F(ReadLoaderErrorTest, PhdTags)
                              "\nBEGIN_TAG\nTYPE:\nSOURCE: consed\nUNPADDED_READ_POS: 2 2\nEND_TAG\n" +  // no type
                              tag("manual", "consed", "UNPADDED_READ_POS: 9 9\nUNPADDED_READ_POS: 2 2\n") +
                              "\nBEGIN_TAG\nKIND manual\nSOURCE: consed\nUNPADDED_READ_POS: 3 3\nEND_TAG\n";
-    const std::string phd = phdHead + dnaLines + "END_DNA\n" + tags + "\nEND_SEQUENCE\n" +
+    // A tag without END_TAG (here a foreign one, then an own one) ends
+    // before the next BEGIN_TAG or END_SEQUENCE line, comment and all.
+    const std::string unclosed = "\nBEGIN_TAG\nTYPE: other\nSOURCE: consed\nBEGIN_COMMENT\nC\n"
+                                 "\nBEGIN_TAG\nTYPE: manual\nSOURCE: terValion\nUNPADDED_READ_POS: 1 1\n";
+    const std::string phd = phdHead + dnaLines + "END_DNA\n" + tags + unclosed + "\nEND_SEQUENCE\n" +
                             tag("manual", "consed", "UNPADDED_READ_POS: 4 4\n");
     for (const char* orientation : {"U", "C"}) {
         Outcome outcome = LoadWith(readBlock, &phd, &polyText, orientation);
