@@ -6,6 +6,8 @@
 // The old file is copied without the program's own tags from an earlier run,
 // so a file never grows from run to run; tags of other programs stay where
 // they are. The new text replaces the old file only when it is complete.
+#include <algorithm>
+#include <climits>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -160,7 +162,8 @@ bool SetIndelTag(AnalysisRun& run, const ReadIndelGenotype& call)
 void WriteUsableReadTags(AnalysisRun& run, Contig& contig, Sequence& read, FileWriter& out)
 {
     auto site = contig.snpSites.lower_bound(read.alignedStart);
-    const auto sitesEnd = contig.snpSites.upper_bound(read.alignedStart + read.paddedLength);
+    const auto sitesEnd =
+        contig.snpSites.upper_bound(static_cast<int>(std::min(read.AlignedEnd(), static_cast<long long>(INT_MAX))));
     for (; site != sitesEnd; ++site) {
         if (!read.HasUsableBaseAt(site->first))
             continue;

@@ -136,6 +136,9 @@ public:
     // A base other than 'N', or for a pad the base before it (false for a
     // pad before the first base); the clip is not consulted; currentIndex = k or j.
     bool SpansPosition(int aligned);
+    // One past the read's last aligned position, alignedStart + paddedLength,
+    // in 64 bits: a read may be placed anywhere an int reaches.
+    long long AlignedEnd() const { return static_cast<long long>(alignedStart) + paddedLength; }
     // currentAligned = aligned and currentIndex = GetUnpaddedIndex(aligned), returned.
     int MoveToPosition(int aligned);
     // k, or j + 1 at a pad (the base after it); -1 outside the read. No cache.
@@ -146,7 +149,8 @@ public:
     int GetReadPosition(int aligned) const;
     // The aligned position of base index (contig orientation). An index below
     // 1 gives that of base 1 (the nearest end); above n, alignedStart plus the
-    // larger of index - 1 and paddedLength. No cache.
+    // larger of index - 1 and paddedLength. A position beyond the range of an
+    // int is held at its end. No cache.
     int GetAlignedPosition(int index) const;
     // The PHD peak position of base index: phdPeak[n - index + 1] when
     // complemented, else phdPeak[index]; 0 and n + 1 reach the framing values.
