@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "../detect/ProcessTesting.h"
+#include "ExampleProject.h"
 #include "TestSupport.h"
 
 using TestSupport::ReadFile;
@@ -27,7 +29,6 @@ using TestSupport::WriteFile;
 
 namespace {
 
-const std::string example = TestSupport::Examples() + "/dmel";
 // A forward read over the example's site 101, and another read.
 const std::string readA = "Dmel_BBDEE689-10_1_F.ab1";
 const std::string readB = "Dmel_PHDIP946-11_1_F.ab1";
@@ -38,13 +39,7 @@ protected:
     static void SetUpTestSuite()
     {
         converted = std::make_unique<TempDir>();
-        TestSupport::CopyFolder(example + "/chromat_dir", *converted / "chromat_dir");
-        TestSupport::CopyFolder(example + "/edit_dir", *converted / "edit_dir");
-        TestSupport::MakeDir(*converted / "phd_dir");
-        TestSupport::MakeDir(*converted / "poly_dir");
-        RunOptions options;
-        options.workDir = converted->Path();
-        const RunResult result = TestSupport::Run(CORVANE_PROGRAM, {"-nostrip"}, options);
+        const RunResult result = ExampleProject::Convert(converted->Path());
         ASSERT_EQ(result.status, 0) << result.err;
     }
     static void TearDownTestSuite() { converted.reset(); }
@@ -77,15 +72,7 @@ protected:
     std::string Ace() const { return Path("edit_dir/dmel.ace"); }
 
     // Every file of the project's folders with its text.
-    std::map<std::string, std::string> Files() const
-    {
-        std::map<std::string, std::string> files;
-        for (const char* folder : {"edit_dir", "phd_dir", "poly_dir"}) {
-            for (const std::string& name : TestSupport::Entries(Path(folder)))
-                files[std::string(folder) + "/" + name] = ReadFile(Path(folder) + "/" + name);
-        }
-        return files;
-    }
+    std::map<std::string, std::string> Files() const { return ProcessTesting::ProjectFiles(project.Path()); }
 
     // The ACE text with the first occurrence of part replaced.
     static std::string Replaced(std::string text, const std::string& part, const std::string& by)

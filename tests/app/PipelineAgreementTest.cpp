@@ -37,6 +37,7 @@
 
 #include "../config/ConfigTesting.h"
 #include "AceFileReader.h"
+#include "ExampleProject.h"
 #include "AnalysisRun.h"
 #include "Contig.h"
 #include "NormalOutFile.h"
@@ -45,14 +46,11 @@
 #include "TestSupport.h"
 
 using TestSupport::ReadFile;
-using TestSupport::RunOptions;
 using TestSupport::RunResult;
 using TestSupport::TempDir;
 using TestSupport::WriteFile;
 
 namespace {
-
-const std::string example = TestSupport::Examples() + "/dmel";
 
 // SplitMix64: the same seed gives the same mutations on every machine.
 class Random {
@@ -113,6 +111,21 @@ std::string Joined(const std::vector<std::string>& words)
     for (const std::string& word : words)
         line += (line.empty() ? "" : " ") + word;
     return line;
+}
+
+// Line i of lines becomes words (deleted when there are none) and text the
+// lines; returns what changed.
+std::string Rewrite(std::string& text, std::vector<std::string>& lines, std::size_t i,
+                    const std::vector<std::string>& words)
+{
+    const std::string change = "line " + std::to_string(i + 1) + " " + lines[i] + " -> " +
+                               (words.empty() ? std::string("deleted") : Joined(words));
+    if (words.empty())
+        lines.erase(lines.begin() + static_cast<long>(i));
+    else
+        lines[i] = Joined(words);
+    text = JoinLines(lines);
+    return change;
 }
 
 // One mutation of the files, described for the failure message.
@@ -204,25 +217,18 @@ std::string Mutate(Files& files, Random& random)
             ++last;
         const std::size_t i = first + 1 + random.Below(last - first - 1);
         std::vector<std::string> words = Words(lines[i]);
-        const std::string before = lines[i];
         switch (random.Below(4)) {
         case 0: words[0] = std::string(1, letters[random.Below(5)]); break;
         case 1: words[1] = std::to_string(random.Between(0, 99)); break;
         case 2: words[2] = std::to_string(std::stoi(words[2]) + random.Between(-30, 30)); break;
         default: words.clear(); break;
         }
-        if (words.empty())
-            lines.erase(lines.begin() + static_cast<long>(i));
-        else
-            lines[i] = Joined(words);
-        files[name] = JoinLines(lines);
-        return name + " line " + std::to_string(i + 1) + ": " + before + " -> " + (words.empty() ? "deleted" : lines[i]);
+        return Rewrite(files[name], lines, i, words) + " of " + name;
     }
     default: {  // a .poly line's numbers or second base changed, or the line deleted
         const std::string& name = polys[random.Below(polys.size())];
         std::vector<std::string> lines = SplitLines(files[name]);
         const std::size_t i = 1 + random.Below(lines.size() - 1);
-        const std::string before = lines[i];
         std::vector<std::string> words = Words(lines[i]);
         const std::size_t column = random.Below(13);
         if (column == 12 || words.size() < 12)
@@ -231,12 +237,7 @@ std::string Mutate(Files& files, Random& random)
             words[4] = std::string(1, letters[random.Below(5)]);
         else if (column > 0)
             words[column] = std::to_string(random.Between(-10, 40000));
-        if (words.empty())
-            lines.erase(lines.begin() + static_cast<long>(i));
-        else
-            lines[i] = Joined(words);
-        files[name] = JoinLines(lines);
-        return name + " line " + std::to_string(i + 1) + ": " + before + " -> " + (words.empty() ? "deleted" : lines[i]);
+        return Rewrite(files[name], lines, i, words) + " of " + name;
     }
     }
 }
@@ -348,13 +349,7 @@ protected:
     static void SetUpTestSuite()
     {
         TempDir converted;
-        TestSupport::CopyFolder(example + "/chromat_dir", converted / "chromat_dir");
-        TestSupport::CopyFolder(example + "/edit_dir", converted / "edit_dir");
-        TestSupport::MakeDir(converted / "phd_dir");
-        TestSupport::MakeDir(converted / "poly_dir");
-        RunOptions options;
-        options.workDir = converted.Path();
-        const RunResult result = TestSupport::Run(CORVANE_PROGRAM, {"-nostrip"}, options);
+        const RunResult result = ExampleProject::Convert(converted.Path());
         ASSERT_EQ(result.status, 0) << result.err;
         for (const char* folder : {"edit_dir", "phd_dir", "poly_dir"}) {
             for (const std::string& name : TestSupport::Entries(converted / folder))
