@@ -130,9 +130,9 @@ void NotCleared(const std::string* read, const String& path, const std::string& 
 
 // Whether the PHD file name at path may be opened to be cleared as its
 // read's file: a file of one read (as far as the assembly's reads are
-// listed) within the size limit; otherwise says why not. A path that names
-// no regular file (a folder, a FIFO) counts as a file that cannot be opened,
-// which the caller reports; it is never opened, so a FIFO cannot block.
+// listed) within the size limit; otherwise says why not. A FIFO, device or
+// socket counts as a file that cannot be opened, which the caller reports;
+// it is never opened, so it cannot block. (A folder fails to open.)
 bool MayOpen(const AssemblyReads& assembly, const String& name, const String& path, bool& openable)
 {
     openable = true;
@@ -155,6 +155,7 @@ bool MayOpen(const AssemblyReads& assembly, const String& name, const String& pa
             return false;
         }
         break;
+    case Directory::FileKind::kFolder:
     case Directory::FileKind::kMissing:
         break;
     }

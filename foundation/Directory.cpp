@@ -142,6 +142,8 @@ Directory::FileKind Directory::GetFileKind(const String& path, long long& size)
     struct stat status;
     if (stat(path.data, &status) != 0)
         return FileKind::kMissing;
+    if (S_ISDIR(status.st_mode))
+        return FileKind::kFolder;
     if (!S_ISREG(status.st_mode))
         return FileKind::kOther;
     size = static_cast<long long>(status.st_size);

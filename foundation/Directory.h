@@ -32,10 +32,10 @@ public:
     static bool Exists(const String& path);
     static bool Exists(const char* path);
     // What path names once links are followed: nothing that can be queried,
-    // a regular file (size then holds its length in bytes), or a file of
-    // another kind (a folder, FIFO, device or socket), which a reader could
+    // a regular file (size then holds its length in bytes), a folder, or a
+    // file of another kind (a FIFO, device or socket), which a reader could
     // wait on forever or read without end. Asking never opens the file.
-    enum class FileKind { kMissing, kRegular, kOther };
+    enum class FileKind { kMissing, kRegular, kFolder, kOther };
     static FileKind GetFileKind(const String& path, long long& size);
 
     // Folders, each ending in '/'.

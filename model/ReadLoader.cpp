@@ -582,6 +582,7 @@ bool ReadLoader::ReadFile(const char* kind, long long maxBytes)
     // (a FIFO) or reading without end (a device).
     long long size = 0;
     switch (Directory::GetFileKind(path, size)) {
+    case Directory::FileKind::kFolder:
     case Directory::FileKind::kOther:
         return Reject(kind, "is not a regular file");
     case Directory::FileKind::kRegular:
