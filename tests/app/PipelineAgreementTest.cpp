@@ -128,18 +128,12 @@ std::string Rewrite(std::string& text, std::vector<std::string>& lines, std::siz
     return change;
 }
 
-// One mutation of the files, described for the failure message.
-std::string Mutate(Files& files, Random& random)
+const char* const letters = "ACGTN*";
+
+// One change of the ACE file's text, described.
+std::string MutateAce(std::string& text, Random& random)
 {
-    std::vector<std::string> phds;
-    std::vector<std::string> polys;
-    for (const auto& entry : files) {
-        if (entry.first.rfind("phd_dir/", 0) == 0)
-            phds.push_back(entry.first);
-        if (entry.first.rfind("poly_dir/", 0) == 0)
-            polys.push_back(entry.first);
-    }
-    std::vector<std::string> ace = SplitLines(files["edit_dir/dmel.ace"]);
+    std::vector<std::string> ace = SplitLines(text);
     std::vector<std::size_t> afLines;
     std::vector<std::size_t> qaLines;
     std::vector<std::size_t> baseLines;         // lines of the reads' RD blocks
@@ -162,84 +156,103 @@ std::string Mutate(Files& files, Random& random)
             consensusLines.push_back(i);
         }
     }
-    const char* const letters = "ACGTN*";
-    switch (random.Below(11)) {
-    case 8: {   // a letter of the consensus changed, or made a pad (an 'N' in it: see above)
-        const std::size_t i = consensusLines[random.Below(consensusLines.size())];
-        std::string& line = ace[i];
-        const std::size_t at = random.Below(line.size());
-        line[at] = "ACGT*"[random.Below(5)];
-        files["edit_dir/dmel.ace"] = JoinLines(ace);
-        return "consensus line " + std::to_string(i + 1) + " column " + std::to_string(at + 1) + ": " + line[at];
-    }
-    case 9: {   // a read's quality or alignment clip changed
-        std::string& line = ace[qaLines[random.Below(qaLines.size())]];
-        std::vector<std::string> words = Words(line);
-        words[1 + random.Below(4)] = std::to_string(random.Between(-5, 760));
-        line = Joined(words);
-        files["edit_dir/dmel.ace"] = JoinLines(ace);
-        return "QA line: " + line;
-    }
+    std::string change;
+    switch (random.Below(5)) {
     case 0: {   // a read moved, also partly or wholly past either end of the contig
         std::string& line = ace[afLines[random.Below(afLines.size())]];
         std::vector<std::string> words = Words(line);
         const int shifts[] = {random.Between(-20, 20), random.Between(-800, 800), -720, 740, 760};
         words[3] = std::to_string(std::stoi(words[3]) + shifts[random.Below(5)]);
         line = Joined(words);
-        files["edit_dir/dmel.ace"] = JoinLines(ace);
-        return "AF line: " + line;
+        change = "AF line: " + line;
+        break;
     }
     case 1: {   // a read's orientation flipped
         std::string& line = ace[afLines[random.Below(afLines.size())]];
         std::vector<std::string> words = Words(line);
         words[2] = words[2] == "U" ? "C" : "U";
         line = Joined(words);
-        files["edit_dir/dmel.ace"] = JoinLines(ace);
-        return "AF line: " + line;
+        change = "AF line: " + line;
+        break;
     }
-    case 2: {   // a base of a read changed (a pad among them)
-        const std::size_t i = baseLines[random.Below(baseLines.size())];
-        std::string& line = ace[i];
-        const std::size_t at = random.Below(line.size());
-        line[at] = letters[random.Below(6)];
-        files["edit_dir/dmel.ace"] = JoinLines(ace);
-        return "ACE line " + std::to_string(i + 1) + " column " + std::to_string(at + 1) + ": " + line[at];
+    case 2: {   // a read's quality or alignment clip changed
+        std::string& line = ace[qaLines[random.Below(qaLines.size())]];
+        std::vector<std::string> words = Words(line);
+        words[1 + random.Below(4)] = std::to_string(random.Between(-5, 760));
+        line = Joined(words);
+        change = "QA line: " + line;
+        break;
     }
-    case 3:
-    case 4: {   // a PHD line's letter, quality or peak changed, or the line deleted
-        const std::string& name = phds[random.Below(phds.size())];
-        std::vector<std::string> lines = SplitLines(files[name]);
-        std::size_t first = 0;
-        while (first < lines.size() && lines[first] != "BEGIN_DNA")
-            ++first;
-        std::size_t last = first;
-        while (last < lines.size() && lines[last] != "END_DNA")
-            ++last;
-        const std::size_t i = first + 1 + random.Below(last - first - 1);
-        std::vector<std::string> words = Words(lines[i]);
-        switch (random.Below(4)) {
-        case 0: words[0] = std::string(1, letters[random.Below(5)]); break;
-        case 1: words[1] = std::to_string(random.Between(0, 99)); break;
-        case 2: words[2] = std::to_string(std::stoi(words[2]) + random.Between(-30, 30)); break;
-        default: words.clear(); break;
-        }
-        return Rewrite(files[name], lines, i, words) + " of " + name;
-    }
-    default: {  // a .poly line's numbers or second base changed, or the line deleted
-        const std::string& name = polys[random.Below(polys.size())];
-        std::vector<std::string> lines = SplitLines(files[name]);
-        const std::size_t i = 1 + random.Below(lines.size() - 1);
-        std::vector<std::string> words = Words(lines[i]);
-        const std::size_t column = random.Below(13);
-        if (column == 12 || words.size() < 12)
-            words.clear();
-        else if (column == 4)
-            words[4] = std::string(1, letters[random.Below(5)]);
-        else if (column > 0)
-            words[column] = std::to_string(random.Between(-10, 40000));
-        return Rewrite(files[name], lines, i, words) + " of " + name;
+    default: {  // a base of a read (a pad among them) or a letter of the consensus (no 'N') changed
+        const bool read = random.Below(2) == 0;
+        const std::vector<std::size_t>& lines = read ? baseLines : consensusLines;
+        const std::size_t i = lines[random.Below(lines.size())];
+        const std::size_t at = random.Below(ace[i].size());
+        ace[i][at] = read ? letters[random.Below(6)] : "ACGT*"[random.Below(5)];
+        change = "ACE line " + std::to_string(i + 1) + " column " + std::to_string(at + 1) + ": " + ace[i][at];
+        break;
     }
     }
+    text = JoinLines(ace);
+    return change;
+}
+
+// One change of a PHD file's text: a DNA line's letter, quality or peak
+// changed, or the line deleted.
+std::string MutatePhd(std::string& text, Random& random)
+{
+    std::vector<std::string> lines = SplitLines(text);
+    std::size_t first = 0;
+    while (first < lines.size() && lines[first] != "BEGIN_DNA")
+        ++first;
+    std::size_t last = first;
+    while (last < lines.size() && lines[last] != "END_DNA")
+        ++last;
+    const std::size_t i = first + 1 + random.Below(last - first - 1);
+    std::vector<std::string> words = Words(lines[i]);
+    switch (random.Below(4)) {
+    case 0: words[0] = std::string(1, letters[random.Below(5)]); break;
+    case 1: words[1] = std::to_string(random.Between(0, 99)); break;
+    case 2: words[2] = std::to_string(std::stoi(words[2]) + random.Between(-30, 30)); break;
+    default: words.clear(); break;
+    }
+    return Rewrite(text, lines, i, words);
+}
+
+// One change of a .poly file's text: a data line's number or second base
+// changed, or the line deleted.
+std::string MutatePoly(std::string& text, Random& random)
+{
+    std::vector<std::string> lines = SplitLines(text);
+    const std::size_t i = 1 + random.Below(lines.size() - 1);
+    std::vector<std::string> words = Words(lines[i]);
+    const std::size_t column = random.Below(13);
+    if (column == 12 || words.size() < 12)
+        words.clear();
+    else if (column == 4)
+        words[4] = std::string(1, letters[random.Below(5)]);
+    else if (column > 0)
+        words[column] = std::to_string(random.Between(-10, 40000));
+    return Rewrite(text, lines, i, words);
+}
+
+// One mutation of the files, described for the failure message.
+std::string Mutate(Files& files, Random& random)
+{
+    std::vector<std::string> phds;
+    std::vector<std::string> polys;
+    for (const auto& entry : files) {
+        if (entry.first.rfind("phd_dir/", 0) == 0)
+            phds.push_back(entry.first);
+        if (entry.first.rfind("poly_dir/", 0) == 0)
+            polys.push_back(entry.first);
+    }
+    const std::size_t kind = random.Below(11);
+    if (kind < 5)
+        return MutateAce(files["edit_dir/dmel.ace"], random);
+    const std::vector<std::string>& names = kind < 7 ? phds : polys;
+    const std::string& name = names[random.Below(names.size())];
+    return name + " " + (kind < 7 ? MutatePhd(files[name], random) : MutatePoly(files[name], random));
 }
 
 // What one pipeline made of the project: the contig blocks of the report as
