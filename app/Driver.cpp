@@ -44,6 +44,18 @@ std::unique_ptr<StringPredicate> MakeReadSelector(const std::string& pattern)
     }
 }
 
+// The index pass: the contig index, the ACE file checked whole and its reads
+// listed. A malformed file ends the run before anything is written.
+std::vector<ContigIndexEntry> ReadIndex(const AceFileReader& aceReader)
+{
+    try {
+        return aceReader.ReadContigIndex();
+    } catch (const ParseError& error) {
+        std::cerr << "Error while reading the ace file:" << error.what() << '\n';
+        throw 1;
+    }
+}
+
 ContigSummary Summarise(const Contig& contig)
 {
     return ContigSummary{contig.consensus.name, contig.snpSites, contig.microsatellites,
@@ -88,20 +100,17 @@ void Application::ProcessAssemblyIn(AnalysisRun& run, int argc, char** argv)
     run.SetUpPaths();
 
     if (globalOptions.clearTags) {
+        // Clearing leaves the files of reads that the analysis would not
+        // read as theirs; the index pass lists the reads (every one of them).
+        const StringTrue everyRead;
+        ReadIndex(AceFileReader(run.aceFile, &globalOptions, &run, &everyRead));
         run.ClearOwnTags();
         return;
     }
 
     std::unique_ptr<StringPredicate> selector = MakeReadSelector(globalOptions.groupRegex);
     AceFileReader aceReader(run.aceFile, &globalOptions, &run, selector.get());
-
-    std::vector<ContigIndexEntry> index;
-    try {
-        index = aceReader.ReadContigIndex();
-    } catch (const ParseError& error) {
-        std::cerr << "Error while reading the ace file:" << error.what() << '\n';
-        throw 1;
-    }
+    const std::vector<ContigIndexEntry> index = ReadIndex(aceReader);
     // What the ACE write-back at the end can find out now, before the
     // analysis rewrites the first PHD file.
     run.CheckAceFileRewritable();

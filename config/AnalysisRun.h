@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "AssemblyReads.h"
 #include "DateTime.h"
 #include "FileReader.h"
 #include "FileWriter.h"
@@ -86,7 +87,8 @@ public:
     void CopyPhdWithoutOwnTags(FileReader& in, FileWriter& out);
     // Rewrites the read's PHD file with the program's tags; nothing without
     // updating. A read whose PHD file was never read is skipped with a
-    // warning. The old file is replaced only by a complete new one; on any
+    // warning, one whose files the loader refused without a word (it gave
+    // its warning). The old file is replaced only by a complete new one; on any
     // failure it stays, the message is printed and an exception is thrown.
     void UpdatePhdFile(Contig& contig, Sequence& read);
 
@@ -149,10 +151,13 @@ public:
     // Removes the program's own CT blocks from the ACE file, then its own
     // tags from every PHD file that the ACE file's DS lines name; each file
     // is replaced whole, with mode 0660, and no ".bak" copy. A PHD file that
-    // is missing, has no plain file name or ends inside one of the program's
-    // tags is reported and left as it was, the others are cleared, and the
-    // integer 1 is thrown at the end. Any other failure leaves the file it
-    // met as it was, is reported, and throws the integer 1 at once.
+    // is missing, has no plain file name, is no regular file or ends inside
+    // one of the program's tags is reported and left as it was, the others
+    // are cleared, and the integer 1 is thrown at the end. A PHD file that the
+    // analysis would not read as its read's (see assemblyReads: cut before
+    // END_DNA, named by two reads, another read's, too large) is left with a
+    // warning. Any other failure leaves the file it met as it was, is
+    // reported, and throws the integer 1 at once.
     void ClearOwnTags();
 
 private:
@@ -239,6 +244,9 @@ public:
     // The contigs and reads read ahead (set by the ContigPrefetch itself);
     // null without one.
     ContigPrefetch* prefetch = nullptr;
+    // The assembly's reads and the PHD files their DS lines name, listed by
+    // the ACE file's index pass before any contig is read.
+    AssemblyReads assemblyReads;
 
     DateTime startTime;             // the one moment of the run
     ProgressMeter progress;         // for the tag clearing

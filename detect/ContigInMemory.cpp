@@ -51,7 +51,7 @@ public:
     }
 
 private:
-    int End(size_t i) const { return reads[i]->alignedStart + reads[i]->paddedLength; }
+    long long End(size_t i) const { return reads[i]->AlignedEnd(); }
 
     std::vector<Sequence*> reads;       // the usable reads in list order
     std::vector<size_t> byStart;        // their indices by aligned start

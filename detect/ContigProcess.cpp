@@ -51,7 +51,7 @@ public:
     void Run();
 
 private:
-    static int End(const Sequence* read) { return read->alignedStart + read->paddedLength; }
+    static long long End(const Sequence* read) { return read->AlignedEnd(); }
     // The start of the read at cursor, or the padded length when all are passed.
     int StartAt(size_t cursor) const;
     bool Detail() const { return options.verbosity > 2; }
@@ -340,8 +340,8 @@ void StreamingWalk::Prefetch(size_t i, int p) const
     // A read that is not usable may hold no per-base data.
     if (i + 4 < residualCursor) {
         const Sequence* read = order[i + 4];
-        const int j = p - read->alignedStart;
-        const int k = std::min(j + 1, read->length);
+        const long long j = static_cast<long long>(p) - read->alignedStart;
+        const long long k = std::min(j + 1, static_cast<long long>(read->length));
         if (read->usable && j >= 0 && j < read->paddedLength && k >= 1) {
             __builtin_prefetch(&read->paddedToUnpadded[j]);
             __builtin_prefetch(&read->base[k]);

@@ -2,6 +2,7 @@
 #include "ReadPreparation.h"
 
 #include <algorithm>
+#include <climits>
 #include <iostream>
 
 #include "Contig.h"
@@ -77,13 +78,32 @@ void MarkInvalid(Sequence& read)
         std::cerr << "Warning: invalid sequence " << read.name << '\n';
 }
 
+// Whether the read has no base inside the contig, or reaches beyond the
+// positions an int holds. Past this test the aligned positions of a usable
+// read, alignedStart + i for its padded indices i, are ints.
+bool LiesOutside(const Sequence& read, const Contig& contig)
+{
+    const long long end = read.AlignedEnd();
+    return end <= 0 || read.alignedStart >= contig.paddedLength || end > INT_MAX;
+}
+
 }  // namespace
 
 void FinishPreparation(Sequence& read, int minQuality, int window)
 {
     Contig& contig = *read.contig;
     read.firstAligned = std::max(read.alignedStart, 0);
-    read.endAligned = std::min(read.alignedStart + read.paddedLength, contig.paddedLength);
+    read.endAligned = static_cast<int>(std::min(read.AlignedEnd(), static_cast<long long>(contig.paddedLength)));
+    if (LiesOutside(read, contig)) {
+        // Its AF line places it where the contig has no column for it.
+        std::cerr << "Warning: read " << read.name << " (AF start " << static_cast<long long>(read.alignedStart) + 1
+                  << ") lies outside contig " << contig.consensus.name << " - skipping.\n";
+        read.endAligned = read.firstAligned;
+        read.clipStart = 1;
+        read.clipEnd = 0;
+        read.usable = false;
+        return;
+    }
     if (!read.usable || read.length <= window || !TrimClip(read, minQuality, window)) {
         MarkInvalid(read);
         return;

@@ -9,7 +9,9 @@ namespace Tervalion {
 class Sequence;
 
 // Expects read.contig set and the read loaded. Sets firstAligned and
-// endAligned; then, for a usable read, narrows its clip by a window of
+// endAligned. A read that has no base inside the contig (or reaches beyond
+// the positions an int holds) becomes unusable with clip 1..0 and a warning
+// that names it and its AF start. Then, for a usable read, narrows its clip by a window of
 // `window` qualities that must sum to window x minQuality and by the edge
 // quality trunc(0.75 x minQuality), sets meanQuality and adds 2 for the
 // primary and 1 for the secondary base at each usable position to the

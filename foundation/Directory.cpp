@@ -136,6 +136,20 @@ bool Directory::Exists(const char* path)
     return stat(path, &status) == 0;
 }
 
+Directory::FileKind Directory::GetFileKind(const String& path, long long& size)
+{
+    size = 0;
+    struct stat status;
+    if (stat(path.data, &status) != 0)
+        return FileKind::kMissing;
+    if (S_ISDIR(status.st_mode))
+        return FileKind::kFolder;
+    if (!S_ISREG(status.st_mode))
+        return FileKind::kOther;
+    size = static_cast<long long>(status.st_size);
+    return FileKind::kRegular;
+}
+
 String Directory::GetHomeDirectory()
 {
     const char* home = std::getenv("HOME");

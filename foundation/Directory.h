@@ -31,6 +31,12 @@ public:
     // Whether the path's status can be queried (any kind of file).
     static bool Exists(const String& path);
     static bool Exists(const char* path);
+    // What path names once links are followed: nothing that can be queried,
+    // a regular file (size then holds its length in bytes), a folder, or a
+    // file of another kind (a FIFO, device or socket), which a reader could
+    // wait on forever or read without end. Asking never opens the file.
+    enum class FileKind { kMissing, kRegular, kFolder, kOther };
+    static FileKind GetFileKind(const String& path, long long& size);
 
     // Folders, each ending in '/'.
     // $HOME with '/' appended; empty when HOME is not set.

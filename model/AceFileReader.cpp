@@ -3,6 +3,8 @@
 
 #include <iostream>
 
+#include "AceRecordCheck.h"
+#include "AnalysisRun.h"
 #include "FileReader.h"
 #include "ParseError.h"
 #include "String.h"
@@ -41,12 +43,18 @@ std::vector<ContigIndexEntry> AceFileReader::ReadContigIndex() const
         break;
     }
 
+    // The whole file is checked, and its reads listed for the run, before
+    // anything is read from it or written.
+    AceRecordCheck check(fileName, run != nullptr ? &run->assemblyReads : nullptr);
     std::vector<ContigIndexEntry> index;
     for (;;) {
         long long position = reader.Tell();
-        if (!reader.ReadLine(line))
+        if (!reader.ReadLine(line)) {
+            check.End(lineNo);
             return index;
+        }
         ++lineNo;
+        check.Line(line, lineNo);
         if (!WordText::FirstWordIs(line, "CO"))
             continue;
         scanner.Rewind();

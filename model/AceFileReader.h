@@ -36,7 +36,9 @@ public:
     // Every contig (one entry per CO line) in file order; the first non-blank
     // line must begin with the word AS. A file that cannot be opened prints
     // "ERROR: can not open the ACE file " and the name and throws the integer
-    // 1; malformed input throws ParseError.
+    // 1; malformed input throws ParseError, and so does a file that a cut or
+    // a lost line has damaged (AceRecordCheck). The run's assemblyReads then
+    // list the file's reads and their PHD files.
     std::vector<ContigIndexEntry> ReadContigIndex() const;
 
     // ---- Contig pass ----

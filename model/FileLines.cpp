@@ -71,4 +71,19 @@ char* FileLines::NextNonBlankLine()
     return nullptr;
 }
 
+bool FileLines::AheadBegins(const char* keyword) const
+{
+    const std::size_t size = std::strlen(keyword);
+    // The lines not handed out still end in their newlines.
+    for (const char* line = next; line < end;) {
+        if (static_cast<std::size_t>(end - line) >= size && std::memcmp(line, keyword, size) == 0)
+            return true;
+        const void* newline = std::memchr(line, '\n', static_cast<std::size_t>(end - line));
+        if (newline == nullptr)
+            break;
+        line = static_cast<const char*>(newline) + 1;
+    }
+    return false;
+}
+
 }  // namespace Tervalion

@@ -29,6 +29,10 @@ public:
     // counts as such a character); null when none is left.
     char* NextNonBlankLine();
 
+    // Whether a line not handed out yet begins with keyword; nothing is
+    // handed out or counted.
+    bool AheadBegins(const char* keyword) const;
+
     // No byte is left.
     bool AtEnd() const { return next >= end; }
     // The newlines consumed so far.

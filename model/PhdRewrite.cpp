@@ -6,7 +6,9 @@
 // The old file is copied without the program's own tags from an earlier run,
 // so a file never grows from run to run; tags of other programs stay where
 // they are. The new text replaces the old file only when it is complete.
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -162,7 +164,8 @@ bool SetIndelTag(AnalysisRun& run, const ReadIndelGenotype& call)
 void WriteUsableReadTags(AnalysisRun& run, Contig& contig, Sequence& read, FileWriter& out)
 {
     auto site = contig.snpSites.lower_bound(read.alignedStart);
-    const auto sitesEnd = contig.snpSites.upper_bound(read.alignedStart + read.paddedLength);
+    const auto sitesEnd =
+        contig.snpSites.upper_bound(static_cast<int>(std::min(read.AlignedEnd(), static_cast<long long>(INT_MAX))));
     for (; site != sitesEnd; ++site) {
         if (!read.HasUsableBaseAt(site->first))
             continue;
@@ -235,9 +238,15 @@ void AnalysisRun::CopyPhdWithoutOwnTags(FileReader& in, FileWriter& out)
 
     // Then every line but END_SEQUENCE lines and the program's own tag
     // blocks; a run of blank lines before a kept line or block becomes one.
+    // A block ends at its END_TAG line or, without one, before the next
+    // BEGIN_TAG or END_SEQUENCE line: so a foreign tag that never closes
+    // stays whole, and the tags after it stay tags of their own.
     bool blank = false;
+    bool held = false;          // line holds the next line already
     String block;
-    while (in.ReadLine(line)) {
+    String blanks;              // blank lines inside a block, kept once a line follows them
+    while (held || in.ReadLine(line)) {
+        held = false;
         if (!HasWord(line)) {
             blank = true;
             continue;
@@ -247,8 +256,20 @@ void AnalysisRun::CopyPhdWithoutOwnTags(FileReader& in, FileWriter& out)
         if (WordIs(line, 0, "BEGIN_TAG")) {
             block = line;
             block.Append('\n');
+            blanks.Clear();
             bool own = false;
             while (in.ReadLine(line)) {
+                if (WordIs(line, 0, "BEGIN_TAG") || WordIs(line, 0, "END_SEQUENCE")) {
+                    held = true;
+                    break;
+                }
+                if (!HasWord(line)) {
+                    blanks.Append(line);
+                    blanks.Append('\n');
+                    continue;
+                }
+                block.Append(blanks);
+                blanks.Clear();
                 block.Append(line);
                 block.Append('\n');
                 if (WordIs(line, 0, "SOURCE:") && WordIs(line, 1, "terValion"))
@@ -256,12 +277,16 @@ void AnalysisRun::CopyPhdWithoutOwnTags(FileReader& in, FileWriter& out)
                 if (WordIs(line, 0, "END_TAG"))
                     break;
             }
-            if (own)
-                continue;
-            if (blank)
-                out.NewLine();
-            blank = false;
-            out.Write(block);
+            if (!own) {
+                if (blank)
+                    out.NewLine();
+                blank = false;
+                out.Write(block);
+            }
+            // Blank lines after the last line of a block that never closed
+            // stand before what follows it.
+            if (blanks.length > 0)
+                blank = true;
             continue;
         }
         if (blank)
@@ -275,6 +300,9 @@ void AnalysisRun::CopyPhdWithoutOwnTags(FileReader& in, FileWriter& out)
 void AnalysisRun::UpdatePhdFile(Contig& contig, Sequence& read)
 {
     if (!options->updateFiles)
+        return;
+    // The loader said why it refused the read's file; it is not the read's to change.
+    if (read.filesRejected)
         return;
     if (!read.phdLoaded) {
         std::cerr << "Warning: no PHD file was read for " << read.name << " - its tags are not written.\n";

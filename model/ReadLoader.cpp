@@ -9,8 +9,13 @@
 // there). Malformed data are carried inside a load as integer codes (1 ACE,
 // 2 PHD, 3 .poly) and leave it as the integer 1 once the file and line have
 // been named; a PHD or .poly file that cannot be opened only makes the read
-// unusable. Messages go to the load's log: standard error, or the prefetched
-// read's text until it is handed over.
+// unusable. So does a file that is refused, with one warning that names the
+// read, the file and the reason: a file that is no regular file or beyond
+// its size limit, a PHD file cut before its END_DNA line, one that another
+// read names too, a file whose first line names another read of the
+// assembly, and a .poly file with no line for any of the read's bases. A
+// refused file is never rewritten. Messages go to the load's log: standard
+// error, or the prefetched read's text until it is handed over.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -22,6 +27,7 @@
 
 #include "AceFileReader.h"
 #include "AnalysisRun.h"
+#include "AssemblyReads.h"
 #include "Contig.h"
 #include "ContigPrefetch.h"
 #include "Directory.h"
@@ -63,6 +69,15 @@ void AssignWord(String& text, const char* p)
         text.Clear();
     else
         text.AssignBytes(p, static_cast<int>(WordText::WordEnd(p) - p));
+}
+
+// Word number skip + 1 of a line; empty when it has fewer words.
+std::string WordOf(const char* line, int skip)
+{
+    WordText::WordCursor words(line);
+    words.Skip(skip);
+    const char* word = words.Next();
+    return word == nullptr ? std::string() : std::string(word, WordText::WordEnd(word));
 }
 
 // An amplitude as the analysis keeps it: truncated toward zero, 0 when not
@@ -117,23 +132,37 @@ private:
     // ---- PHD file ----
     // False when the read became unusable.
     [[nodiscard]] bool LoadPhdFile();
-    void ReadDnaLines();
+    // False when the file was refused (cut before its END_DNA line).
+    [[nodiscard]] bool ReadDnaLines();
     void ReadTags();
-    void ReadTag();
+    // Reads the tag whose BEGIN_TAG line was read last; returns the line
+    // after the tag (null at the end of the file).
+    const char* ReadTag();
 
     // ---- .poly file ----
-    void LoadPolyFile();
-    void ReadChannelFactors(double factors[4]);
+    // False when the read became unusable.
+    [[nodiscard]] bool LoadPolyFile();
+    // The channel factors of the header line (null: none).
+    void ReadChannelFactors(const char* header, double factors[4]);
     void ParsePolyLine(WordText::WordCursor& words, PolyRecord& record, const double factors[4]);
 
     // ---- Shared ----
     // Reads the file at path whole into lines; when it cannot be opened,
-    // reports it and makes the read unusable.
-    [[nodiscard]] bool ReadFile();
+    // reports it and makes the read unusable; a file that is no regular file
+    // (once links are followed) or larger than maxBytes is refused unread.
+    [[nodiscard]] bool ReadFile(const char* kind, long long maxBytes);
     // Checks a name taken as a file name; a name that is not plain (see
     // Directory::IsPlainFileName) is reported with the read and makes the
     // read unusable.
     [[nodiscard]] bool IsUsableFileName(const String& name);
+    // Whether the file at path, whose first line names the read named (empty:
+    // none), may be this read's: a file of another read of the assembly is
+    // refused; a name outside the assembly is noted for a warning.
+    [[nodiscard]] bool IsOwnFile(const char* kind, const std::string& named);
+    // Refuses the read's file at path (kind "PHD" or ".poly") for reason:
+    // says so, and the read becomes unusable with its files never
+    // rewritten. Returns false.
+    bool Reject(const char* kind, const std::string& reason);
 
     const AnalysisRun& run;
     const ReadLoaderStorage& storage;
@@ -145,6 +174,7 @@ private:
     String& token;              // the ACE words
     FileLines lines;            // the PHD or .poly file being parsed
     String path;                // its path; empty until the PHD path is built
+    std::string notes;          // warnings given once the read is loaded, unless a file is refused
 };
 
 void ReadLoader::Run()
@@ -169,6 +199,7 @@ void ReadLoader::Load()
     if (run.options->verbosity > 1)
         log << "    Reading sequence " << read.name << " from ACE file" << std::endl;
     read.phdLoaded = false;
+    read.filesRejected = false;
     if (read.acePosition <= 0) {
         // No RD block was recorded for this read (none appeared, or it is the
         // second read of its name): it gets empty arrays and takes no part.
@@ -183,9 +214,11 @@ void ReadLoader::Load()
     }
     LoadAceData();
     read.AllocateBaseArrays();
-    if (!LoadPhdFile())
-        return;
-    LoadPolyFile();
+    if (LoadPhdFile())
+        static_cast<void>(LoadPolyFile());
+    // One warning for a read whose file is refused: that one.
+    if (!read.filesRejected)
+        log << notes;
 }
 
 // ---- ACE file ----
@@ -281,31 +314,49 @@ bool ReadLoader::LoadPhdFile()
     if (!IsUsableFileName(read.phdFile))
         return false;
     path = run.phdDir + read.phdFile;
-    if (!ReadFile())
+    // Rewritten for one read, such a file would lose the other's tags.
+    const std::string phdName(read.phdFile.data, static_cast<std::size_t>(read.phdFile.length));
+    if (const std::string* other = run.assemblyReads.OtherReader(phdName, read.name))
+        return Reject("PHD", "is named by read " + *other + " too");
+    if (!ReadFile("PHD", AssemblyReads::maxPhdFileBytes))
         return false;
 
-    // The header and comment block are not looked at.
+    // Of the header only the read's name on the BEGIN_SEQUENCE line counts.
+    std::string named;
+    bool endDnaSeen = false;
     while (const char* text = lines.NextLine()) {
         if (Begins(text, "BEGIN_DNA"))
             break;
+        if (named.empty() && Begins(text, "BEGIN_SEQUENCE"))
+            named = WordOf(text, 1);
+        endDnaSeen = endDnaSeen || Begins(text, "END_DNA");
     }
+    if (!IsOwnFile("PHD", named))
+        return false;
     if (lines.AtEnd()) {
+        if (!endDnaSeen)
+            return Reject("PHD", "has no END_DNA line");
         log << "ERROR: invalid PHD file " << path;
         throw phdDataError;
     }
-    ReadDnaLines();
+    if (!ReadDnaLines())
+        return false;
     ReadTags();
     read.phdLoaded = true;
     return true;
 }
 
-void ReadLoader::ReadDnaLines()
+bool ReadLoader::ReadDnaLines()
 {
+    // A file cut before its END_DNA line is refused, also where its last
+    // line is cut short or it holds more lines than the read has bases.
     PhdBase phd;
     for (int i = 1; const char* text = lines.NextNonBlankLine(); ++i) {
         if (Begins(text, "END_DNA"))
-            return;
+            return true;
         if (i > read.length) {
+            if (!lines.AheadBegins("END_DNA"))
+                return Reject("PHD", "has no END_DNA line");
             log << "ERROR: sequence in PHD file " << path << " is longer than in ACE file.";
             throw phdDataError;
         }
@@ -314,35 +365,48 @@ void ReadLoader::ReadDnaLines()
         phd.base = letter != nullptr ? *letter : '\0';
         words.NextInt(phd.quality);
         if (!words.NextInt(phd.peak)) {
+            if (!lines.AheadBegins("END_DNA"))
+                return Reject("PHD", "has no END_DNA line");
             log << "ERROR: Missing data in PHD file " << path;
             throw phdDataError;
         }
         read.SetPhdBase(i, phd);
     }
+    return Reject("PHD", "has no END_DNA line");
 }
 
 void ReadLoader::ReadTags()
 {
     // Tag blocks may stand before or after END_SEQUENCE; every other line is passed over.
-    while (const char* text = lines.NextLine()) {
-        if (Begins(text, "BEGIN_TAG"))
-            ReadTag();
-    }
+    const char* text = lines.NextLine();
+    while (text != nullptr)
+        text = Begins(text, "BEGIN_TAG") ? ReadTag() : lines.NextLine();
 }
 
-void ReadLoader::ReadTag()
+const char* ReadLoader::ReadTag()
 {
+    // A tag ends at its END_TAG line or, without one, before the next
+    // BEGIN_TAG or END_SEQUENCE line, which is handed back.
+    const auto endsBefore = [](const char* text) {
+        return Begins(text, "BEGIN_TAG") || Begins(text, "END_SEQUENCE");
+    };
     const char* type = lines.NextLine();
-    const char* source = lines.NextLine();
+    if (type != nullptr && endsBefore(type))
+        return type;
+    const char* source = type != nullptr ? lines.NextLine() : nullptr;
+    if (source != nullptr && endsBefore(source))
+        return source;
     if (type == nullptr)
         type = "";
     if (source != nullptr && Begins(source, "SOURCE: terValion")) {
         // The analysis' own tag: it is rewritten, not read.
         while (const char* text = lines.NextLine()) {
+            if (endsBefore(text))
+                return text;
             if (Begins(text, "END_TAG"))
-                return;
+                break;
         }
-        return;
+        return lines.NextLine();
     }
 
     // A foreign tag: its type is the TYPE line's second word, whatever the first.
@@ -354,7 +418,12 @@ void ReadLoader::ReadTag()
     int readPosition = 0;
     int aligned = 0;
     const int n = read.length;
+    const char* after = nullptr;    // a line that ended the tag before it
     while (const char* text = lines.NextLine()) {
+        if (endsBefore(text)) {
+            after = text;
+            break;
+        }
         if (Begins(text, "END_TAG"))
             break;
         if (Begins(text, "UNPADDED_READ_POS:")) {
@@ -370,35 +439,47 @@ void ReadLoader::ReadTag()
                           << lines.GetLineNumber() << "  - skipping this tag." << std::endl;
             }
         } else if (Begins(text, "BEGIN_COMMENT")) {
-            while ((text = lines.NextLine()) != nullptr && !Begins(text, "END_COMMENT"))
+            // A comment without its END_COMMENT line ends with its tag.
+            while ((text = lines.NextLine()) != nullptr && !Begins(text, "END_COMMENT") &&
+                   !Begins(text, "END_TAG") && !endsBefore(text))
                 storage.tagComment.Append(text);
-            if (text == nullptr)
+            if (text == nullptr || Begins(text, "END_TAG"))
                 break;
+            if (endsBefore(text)) {
+                after = text;
+                break;
+            }
         }
     }
-    if (!hasPosition || storage.tagType.length == 0 || run.manualTags.count(storage.tagType.data) == 0)
-        return;
-    ManualGenotype genotype(aligned);
-    genotype.comment = storage.tagComment;
-    genotype.tagPosition = readPosition;
-    genotype.readName = String(read.name);
-    genotype.tagType = storage.tagType;
-    genotypes.Add(genotype);
+    if (hasPosition && storage.tagType.length > 0 && run.manualTags.count(storage.tagType.data) != 0) {
+        ManualGenotype genotype(aligned);
+        genotype.comment = storage.tagComment;
+        genotype.tagPosition = readPosition;
+        genotype.readName = String(read.name);
+        genotype.tagType = storage.tagType;
+        genotypes.Add(genotype);
+    }
+    return after != nullptr ? after : lines.NextLine();
 }
 
 // ---- .poly file ----
 
-void ReadLoader::LoadPolyFile()
+bool ReadLoader::LoadPolyFile()
 {
     const String name(read.name);
     if (!IsUsableFileName(name))
-        return;
+        return false;
     path = run.polyDir + name + ".poly";
-    if (!ReadFile())
-        return;
+    if (!ReadFile(".poly", AssemblyReads::maxPolyFileBytes))
+        return false;
 
+    // The header is the first non-blank line: the read's name, then the
+    // normalisation value and the four channel factors.
+    const char* header = lines.NextNonBlankLine();
+    if (header != nullptr && !IsOwnFile(".poly", WordOf(header, 0)))
+        return false;
     double factors[4];
-    ReadChannelFactors(factors);
+    ReadChannelFactors(header, factors);
 
     // Bases and lines both run in trace order, read position j = 1..n: for a
     // complemented read that is unpadded index n - j + 1. A line whose
@@ -410,6 +491,7 @@ void ReadLoader::LoadPolyFile()
     const int* peaks = read.phdPeak.get();
     const auto indexOf = [n, complemented](int j) { return complemented ? n - j + 1 : j; };
     int j = 1;
+    int matched = 0;
     while (const char* text = lines.NextNonBlankLine()) {
         WordText::WordCursor words(text);
         words.Skip(1);
@@ -424,18 +506,21 @@ void ReadLoader::LoadPolyFile()
             ParsePolyLine(words, record, factors);
             read.SetPolyData(indexOf(j), record);
             ++j;
+            ++matched;
         }
     }
     for (; j <= n; ++j)
         read.SetPolyData(indexOf(j), none);
+    // An empty file, or one of text or of another read's trace, gives no base its data.
+    if (matched == 0)
+        return Reject(".poly", "holds no line for any base of the read");
+    return true;
 }
 
-void ReadLoader::ReadChannelFactors(double factors[4])
+void ReadLoader::ReadChannelFactors(const char* header, double factors[4])
 {
     for (int k = 0; k < 4; ++k)
         factors[k] = 1.0;
-    // An empty file has no header and keeps the factors 1.
-    const char* header = lines.NextNonBlankLine();
     if (header == nullptr)
         return;
     WordText::WordCursor words(header);
@@ -491,9 +576,23 @@ void ReadLoader::ParsePolyLine(WordText::WordCursor& words, PolyRecord& record, 
 
 // ---- Shared ----
 
-bool ReadLoader::ReadFile()
+bool ReadLoader::ReadFile(const char* kind, long long maxBytes)
 {
-    // A folder opens as a file but yields a read error at once: it counts as not openable.
+    // Only a regular file can be read whole without waiting on a writer
+    // (a FIFO) or reading without end (a device).
+    long long size = 0;
+    switch (Directory::GetFileKind(path, size)) {
+    case Directory::FileKind::kFolder:
+    case Directory::FileKind::kOther:
+        return Reject(kind, "is not a regular file");
+    case Directory::FileKind::kRegular:
+        if (size > maxBytes)
+            return Reject(kind, "is larger than " + std::to_string(maxBytes >> 20) + " MiB");
+        break;
+    case Directory::FileKind::kMissing:
+        break;
+    }
+    // A file that went away or became a folder since: not openable.
     if (reader.Open(path)) {
         if (!reader.Failed()) {
             if (run.verbosity > 1)
@@ -506,6 +605,27 @@ bool ReadLoader::ReadFile()
     }
     log << "    Unable to open file " << path << " - skipping." << std::endl;
     read.usable = false;
+    return false;
+}
+
+bool ReadLoader::IsOwnFile(const char* kind, const std::string& named)
+{
+    const AssemblyReads& assembly = run.assemblyReads;
+    if (named.empty() || named == read.name || !assembly.Listed())
+        return true;
+    if (assembly.Holds(named))
+        return Reject(kind, "belongs to read " + named + " of the assembly");
+    notes += "    Warning: read " + read.name + ": " + kind + " file " + path.data + " names read " + named +
+             ", which is not in the assembly\n";
+    return true;
+}
+
+bool ReadLoader::Reject(const char* kind, const std::string& reason)
+{
+    log << "    Warning: read " << read.name << ": " << kind << " file " << path << " " << reason << " - skipping."
+        << std::endl;
+    read.usable = false;
+    read.filesRejected = true;
     return false;
 }
 

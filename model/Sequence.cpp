@@ -3,6 +3,7 @@
 #include "Sequence.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace Tervalion {
@@ -127,7 +128,9 @@ int Sequence::GetAlignedPosition(int index) const
     while (i < paddedLength && paddedToUnpadded[i] != wanted)
         ++i;
     // Not found (an index above n): the larger of index - 1 and paddedLength.
-    return alignedStart + i;
+    // A position beyond the range of an int is held at its end.
+    const long long aligned = static_cast<long long>(alignedStart) + i;
+    return static_cast<int>(std::min(std::max(aligned, static_cast<long long>(INT_MIN)), static_cast<long long>(INT_MAX)));
 }
 
 int Sequence::GetPeakPosition(int index) const

@@ -136,6 +136,9 @@ public:
     // A base other than 'N', or for a pad the base before it (false for a
     // pad before the first base); the clip is not consulted; currentIndex = k or j.
     bool SpansPosition(int aligned);
+    // One past the read's last aligned position, alignedStart + paddedLength,
+    // in 64 bits: a read may be placed anywhere an int reaches.
+    long long AlignedEnd() const { return static_cast<long long>(alignedStart) + paddedLength; }
     // currentAligned = aligned and currentIndex = GetUnpaddedIndex(aligned), returned.
     int MoveToPosition(int aligned);
     // k, or j + 1 at a pad (the base after it); -1 outside the read. No cache.
@@ -146,7 +149,8 @@ public:
     int GetReadPosition(int aligned) const;
     // The aligned position of base index (contig orientation). An index below
     // 1 gives that of base 1 (the nearest end); above n, alignedStart plus the
-    // larger of index - 1 and paddedLength. No cache.
+    // larger of index - 1 and paddedLength. A position beyond the range of an
+    // int is held at its end. No cache.
     int GetAlignedPosition(int index) const;
     // The PHD peak position of base index: phdPeak[n - index + 1] when
     // complemented, else phdPeak[index]; 0 and n + 1 reach the framing values.
@@ -204,7 +208,7 @@ public:
     // The .poly data of the base at unpadded index index.
     void SetPolyData(int index, const PolyRecord& poly);
     // Exchanges every member that the read loader sets (the PHD name, the
-    // bases and map, the clip, usable and every per-base array) with those
+    // bases and map, the clip, usable, the two file flags and every per-base array) with those
     // of loaded, a read of the same placement that a load filled.
     void TakeReadData(Sequence& loaded);
 
@@ -277,6 +281,10 @@ public:
     std::streamoff acePosition = 0;     // ACE file offset just after the read's RD line (64-bit)
     String phdFile;                     // PHD file name from the DS line
     bool phdLoaded = false;             // the read loader read the PHD file
+    // The read loader refused the read's PHD or .poly file (incomplete,
+    // another read's, or no regular file) and said why: the read is not
+    // usable and its PHD file is never rewritten.
+    bool filesRejected = false;
     int length = 0;                     // n, the number of bases
     int paddedLength = 0;               // characters of the padded text
     std::unique_ptr<int[]> paddedToUnpadded;    // per padded index: k, or -j at a pad after j bases

@@ -173,6 +173,7 @@ void Sequence::TakeReadData(Sequence& loaded)
     using std::swap;
     swap(phdFile, loaded.phdFile);
     swap(phdLoaded, loaded.phdLoaded);
+    swap(filesRejected, loaded.filesRejected);
     swap(length, loaded.length);
     swap(paddedLength, loaded.paddedLength);
     swap(clipStart, loaded.clipStart);

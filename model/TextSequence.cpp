@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <stdexcept>
 
@@ -100,7 +101,9 @@ int TextSequence::GetAlignedPosition(int unpadded) const
     int i = k - 1;
     while (i < paddedLength && map[i] != k)
         ++i;
-    return i + offset;
+    // A position beyond the range of an int is held at its end.
+    const long long aligned = static_cast<long long>(i) + offset;
+    return static_cast<int>(std::min(std::max(aligned, static_cast<long long>(INT_MIN)), static_cast<long long>(INT_MAX)));
 }
 
 // ---- Texts of bases ----

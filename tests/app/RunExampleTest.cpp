@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ExampleProject.h"
 #include "TestSupport.h"
 
 using TestSupport::ReadFile;
@@ -18,7 +19,7 @@ using TestSupport::TempDir;
 
 namespace {
 
-const std::string example = TestSupport::Examples() + "/dmel";
+const std::string example = ExampleProject::Folder();
 
 TEST(RunExample, TheBundledFilesAreTheSampleData)
 {
@@ -35,14 +36,10 @@ TEST(RunExample, TheBundledFilesAreTheSampleData)
 TEST(RunExample, TheAnalysisReadsTheWholeAssembly)
 {
     TempDir project;
-    TestSupport::CopyFolder(example + "/chromat_dir", project / "chromat_dir");
-    TestSupport::CopyFolder(example + "/edit_dir", project / "edit_dir");
-    TestSupport::MakeDir(project / "phd_dir");
-    TestSupport::MakeDir(project / "poly_dir");
+    const RunResult converted = ExampleProject::Convert(project.Path());
+    ASSERT_EQ(converted.status, 0) << converted.err;
     RunOptions options;
     options.workDir = project.Path();
-    const RunResult converted = TestSupport::Run(CORVANE_PROGRAM, {"-nostrip"}, options);
-    ASSERT_EQ(converted.status, 0) << converted.err;
 
     const std::string ace = ReadFile(project / "edit_dir/dmel.ace");
     const RunResult result =

@@ -40,7 +40,7 @@ using WriteBackTesting::Project;
 std::string LargeAce(int reads)
 {
     std::string text = "AS 1 " + std::to_string(reads) + "\n\nCO Contig1 60 " + std::to_string(reads) +
-                       " 1 U\n" + std::string(60, 'A') + "\n\n";
+                       " 0 U\n" + std::string(60, 'A') + "\n\n";
     const std::string bases = "ACGTTGCAACGTTGCAACGTTGCAACGTTGCAACGTTGCAACGTTGCAACGTTGCAACGT\n";
     for (int i = 0; i < reads; ++i) {
         const std::string name = "read" + std::to_string(i);

@@ -30,7 +30,7 @@ using WriteBackTesting::Project;
 // An assembly with a foreign block (its opening line carrying more words),
 // blocks of an earlier run among other lines, and blank lines at its end.
 const std::string oldAce =
-    "AS 2 3\n\nCO Contig1 10 2 1 U\nACGTACGTAC\n\nBQ\n30 30 30\n\n"
+    "AS 2 3\n\nCO Contig1 10 0 0 U\nACGTACGTAC\n\nBQ\n30 30 30\n\n"
     "CT{ more words\nContig1 comment consed 1 2 060101:000000\nCOMMENT{\na note\nC}\n}\n"
     "\nCT{\nContig1 terValionRank3 terValion 4 4 050101:101010\nCOMMENT{\n91\nC}\n}\n"
     "\nCT{\nContig1 repeat terValion 3 5 050101:101010\nCOMMENT{\n2-mer\nC}\n}\n"
@@ -55,7 +55,7 @@ std::vector<ContigSummary> GoldenSummaries()
 // with the empty line after it, the one before the first stays) and without
 // its blank end, then the new blocks.
 const std::string newAce =
-    "AS 2 3\n\nCO Contig1 10 2 1 U\nACGTACGTAC\n\nBQ\n30 30 30\n\n"
+    "AS 2 3\n\nCO Contig1 10 0 0 U\nACGTACGTAC\n\nBQ\n30 30 30\n\n"
     "CT{\nContig1 comment consed 1 2 060101:000000\nCOMMENT{\na note\nC}\n}\n"
     "\nWA{\nphrap 1 2\n}\n"
     "\nCT{\nContig1 terValionRank4 terValion 5 5 @DATE@\nCOMMENT{\n87\nC}\n}\n"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -121,8 +122,19 @@ TEST(TagClearing, PhdFilesLoseOwnTagsAndTakeTheNormalisedLayout)
          head + "\nBEGIN_TAG\nTYPE: t\r\nSOURCE: consed\r\nEND_TAG\r\n" + endSequence},
         {"a foreign tag at the end of the file is kept whole", head + "BEGIN_TAG\nTYPE: t\nSOURCE: x\ny",
          head + "\nBEGIN_TAG\nTYPE: t\nSOURCE: x\ny\n" + endSequence},
-        {"a file without END_DNA is copied whole", "BEGIN_DNA\na 1 2\n\nEND_SEQUENCE",
-         "BEGIN_DNA\na 1 2\n\nEND_SEQUENCE\n" + endSequence},
+        // A tag that never closes ends before the next tag or END_SEQUENCE.
+        {"a foreign tag without END_TAG stays, the own tag after it goes",
+         head + "\nBEGIN_TAG\nTYPE: t\nSOURCE: x\nUNPADDED_READ_POS: 1 1\n\n" + own + endSequence,
+         head + "\nBEGIN_TAG\nTYPE: t\nSOURCE: x\nUNPADDED_READ_POS: 1 1\n" + endSequence},
+        {"a foreign tag without END_TAG ends at END_SEQUENCE",
+         head + "BEGIN_TAG\nTYPE: t\nSOURCE: x\n\nEND_SEQUENCE\n\n" + foreign,
+         head + "\nBEGIN_TAG\nTYPE: t\nSOURCE: x\n\n" + foreign + endSequence},
+        {"a foreign tag cut after BEGIN_TAG or TYPE stays as it is",
+         head + "BEGIN_TAG\nBEGIN_TAG\nTYPE: t\nBEGIN_TAG\nTYPE: t\nSOURCE: x\nEND_TAG\n",
+         head + "\nBEGIN_TAG\n\nBEGIN_TAG\nTYPE: t\n\nBEGIN_TAG\nTYPE: t\nSOURCE: x\nEND_TAG\n" + endSequence},
+        {"an own tag without END_TAG ends before the next tag",
+         head + "\n" + own.substr(0, own.size() - 8) + "\n" + foreign + endSequence,
+         head + "\n" + foreign + endSequence},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,6 +145,9 @@ TEST(TagClearing, PhdFilesLoseOwnTagsAndTakeTheNormalisedLayout)
         EXPECT_EQ(ReadFile(p.PhdPath("r.phd.1")), c.out);
         EXPECT_EQ(ModeOf(p.PhdPath("r.phd.1")), 0660u);
         EXPECT_EQ(Entries(p.phdDir), std::vector<std::string>{"r.phd.1"});
+        // Cleared once, the file is as a second clearing leaves it.
+        ASSERT_EQ(p.Clear(&err), -1) << err;
+        EXPECT_EQ(ReadFile(p.PhdPath("r.phd.1")), c.out);
     }
 }
 
@@ -206,6 +221,72 @@ TEST(TagClearing, PhdFilesThatCannotBeClearedAreReportedAndTheOthersCleared)
     EXPECT_EQ(ReadFile(p.PhdPath("unclosed.phd.1")), unclosed);
     EXPECT_EQ(ReadFile(p.PhdPath("good.phd.1")), head + endSequence);
     EXPECT_EQ(Entries(p.phdDir), (std::vector<std::string>{"folder", "good.phd.1", "unclosed.phd.1"}));
+}
+
+// A PHD file that the analysis would not read as its read's is left as it
+// is, with a warning that names the read, the file and the reason; the run
+// goes on and ends well. The reads are listed as the index pass lists them.
+TEST(TagClearing, FilesThatAreNoReadsOwnStayAsTheyAre)
+{
+    const std::string tagged = head + "\n" + own + endSequence;
+    struct Case {
+        const char* what;
+        std::string text;           // of r.phd.1
+        bool sharedWithS;           // s names r.phd.1 too
+        std::string reason;         // "" when it is cleared
+    };
+    const std::vector<Case> cases = {
+        {"a file of the read", tagged, false, ""},
+        {"no END_DNA: clearing would add an END_SEQUENCE line each time",
+         "BEGIN_SEQUENCE r\n\nBEGIN_DNA\na 1 2\n\nEND_SEQUENCE\n", false, "has no END_DNA line"},
+        {"named by two reads", tagged, true, "is named by read s too"},
+        {"the file of another read", "BEGIN_SEQUENCE s" + tagged.substr(tagged.find('\n')), false,
+         "belongs to read s of the assembly"},
+        {"a name outside the assembly is no reason", "BEGIN_SEQUENCE x" + tagged.substr(tagged.find('\n')), false,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project p("AS 1 2\nDS CHROMAT_FILE: r PHD_FILE: r.phd.1\n");
+        Tervalion::AssemblyReads& reads = p.run.assemblyReads;
+        reads.Start();
+        reads.AddRead("r");
+        reads.AddRead("s");
+        reads.AddPhdFile("r.phd.1", "r");
+        reads.AddPhdFile(c.sharedWithS ? "r.phd.1" : "s.phd.1", "s");
+        WriteFile(p.PhdPath("r.phd.1"), c.text);
+        ASSERT_EQ(chmod(p.PhdPath("r.phd.1").c_str(), 0644), 0);
+        std::string err;
+        ASSERT_EQ(p.Clear(&err), -1) << err;
+        const std::string warning =
+            c.reason.empty() ? "" : "Warning: read r: PHD file " + p.PhdPath("r.phd.1") + " " + c.reason + " - not cleared.\n";
+        EXPECT_EQ(WithoutProgress(err), clearing + warning);
+        const bool cleared = c.reason.empty();
+        EXPECT_EQ(ReadFile(p.PhdPath("r.phd.1")) == c.text, !cleared);
+        EXPECT_EQ(ModeOf(p.PhdPath("r.phd.1")), cleared ? 0660u : 0644u);
+    }
+}
+
+// Only regular files are cleared: a FIFO is reported as a file that cannot
+// be opened, without waiting on it; a file beyond the size limit is left.
+TEST(TagClearing, OnlyRegularFilesWithinTheLimit)
+{
+    Project p("AS 1 2\nDS CHROMAT_FILE: f PHD_FILE: fifo.phd.1\nDS CHROMAT_FILE: b PHD_FILE: big.phd.1\n");
+    ASSERT_EQ(mkfifo(p.PhdPath("fifo.phd.1").c_str(), 0600), 0);
+    WriteFile(p.PhdPath("big.phd.1"), head + own);
+    ASSERT_EQ(truncate(p.PhdPath("big.phd.1").c_str(), (64LL << 20) + 1), 0);
+    const int status = TestSupport::RunInChild([&] {
+        alarm(10);
+        std::string err;
+        const int thrown = p.Clear(&err);
+        const std::string expected = clearing + "ERROR: can not open the PHD file " + p.PhdPath("fifo.phd.1") +
+                                     "\nERROR: the PHD file " + p.PhdPath("fifo.phd.1") +
+                                     " stays as it was: it is not a regular file"
+                                     "\nWarning: PHD file " + p.PhdPath("big.phd.1") +
+                                     " is larger than 64 MiB - not cleared.\n";
+        return thrown == 1 && WithoutProgress(err) == expected ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "14 + 128: clearing waited on the FIFO";
 }
 
 TEST(TagClearing, AnAceFileEndingInsideAnOwnBlockStaysAsItWas)

@@ -58,7 +58,7 @@ inline Tervalion::Sequence& AddRead(Tervalion::Contig& contig, const std::string
     r.phdPeak.reset(new int[n + 2]());
     r.phdPeak[n + 1] = 2147483647;
     r.firstAligned = alignedStart > 0 ? alignedStart : 0;
-    r.endAligned = std::min(alignedStart + r.paddedLength, contig.paddedLength);
+    r.endAligned = static_cast<int>(std::min(r.AlignedEnd(), static_cast<long long>(contig.paddedLength)));
     contig.Append(read);
     return r;
 }

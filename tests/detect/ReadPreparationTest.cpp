@@ -2,6 +2,8 @@
 // trimming of the clip, mean clip quality and the contig's base counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,53 @@ TEST(ReadPreparation, SetsTheExtentInTheContigForEveryRead)
     EXPECT_EQ(before.endAligned, 5);
     EXPECT_EQ(beyond.firstAligned, 3);
     EXPECT_EQ(beyond.endAligned, 8);
+}
+
+// A read whose AF line places it where the contig has no column for it is
+// unusable with a warning; nothing about it overflows, even at the ends of
+// the int range.
+TEST(ReadPreparation, AReadOutsideItsContigIsUnusable)
+{
+    Options options = ConfigTesting::StartUpOptions();
+    auto contig = DetectTesting::MakeContig("ACGTACGT", &options);
+    struct Case {
+        int alignedStart;           // of a read of 7 padded positions
+        bool inside;
+        int firstAligned, endAligned;
+    };
+    const Case cases[] = {
+        {-6, true, 0, 1},           // its last base on the first column
+        {7, true, 7, 8},            // its first base on the last column
+        {-7, false, 0, 0},          // it ends before the first column
+        {8, false, 8, 8},           // it starts after the last column
+        {INT_MAX - 1, false, INT_MAX - 1, INT_MAX - 1},
+        {INT_MAX, false, INT_MAX, INT_MAX},
+        {INT_MIN, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alignedStart);
+        Sequence& read = DetectTesting::AddRead(*contig, "TTACGTA", c.alignedStart, false, "far");
+        for (int k = 1; k <= read.length; ++k)
+            read.quality[k] = 30;
+        read.clipStart = 1;
+        read.clipEnd = read.length;
+        CaptureErr err;
+        FinishPreparation(read, 20, 5);
+        EXPECT_EQ(read.usable, c.inside);
+        EXPECT_EQ(read.firstAligned, c.firstAligned);
+        EXPECT_EQ(read.endAligned, c.endAligned);
+        if (c.inside) {
+            EXPECT_EQ(err.Text(), "");
+            continue;
+        }
+        EXPECT_EQ(err.Text(), "Warning: read far (AF start " + std::to_string(static_cast<long long>(c.alignedStart) + 1) +
+                                  ") lies outside contig contig1 - skipping.\n");
+        EXPECT_EQ(read.clipStart, 1);
+        EXPECT_EQ(read.clipEnd, 0);
+        EXPECT_FALSE(read.HasUsableBaseAt(0));
+        // Its last base at alignedStart + 6, held at the largest int.
+        EXPECT_EQ(read.GetAlignedPosition(read.length), std::min(static_cast<long long>(c.alignedStart) + 6, 0LL + INT_MAX));
+    }
 }
 
 TEST(ReadPreparation, CountsPrimaryTwiceAndSecondaryOnceInsideTheClip)

@@ -54,6 +54,8 @@ const char* const twoContigs =
     "RD r1 2 0 0\n"
     "GG\n"
     "\n"
+    "QA 1 2 1 2\n"
+    "\n"
     "CT{\n"
     "c1 verified consed 2 3 020202:121212\n"
     "}\n"
@@ -235,7 +237,7 @@ TEST_F(AceContigTest, ReferenceReads)
 {
     const std::string text =
         "AS 1 3\nCO c1\nACGT\n\nAF x.REF C 2\nAF y.REF U 1\nAF r1 U 1\n\n"
-        "RD x.REF 3 0 0\nCG\n\n*T\nQA 1 3 1 3\nRD y.REF 1 0 0\nA\n\nQA 1 1 1 1\n";
+        "RD x.REF 4 0 0\nCG\n\n*T\nQA 1 4 1 4\nRD y.REF 1 0 0\nA\n\nQA 1 1 1 1\n";
 
     // Reference mode off: the read is skipped as a read but its bases still fill the reference.
     std::string err;
@@ -305,7 +307,7 @@ TEST_F(AceContigTest, RejectedReadsLeaveNoTrace)
 TEST_F(AceContigTest, TheFirstBlockOfANameBelongsToTheFirstReadOfIt)
 {
     std::unique_ptr<Contig> contig =
-        First("AS 1 2\nCO c1\nACGT\n\nAF d U 1\nAF d U 3\n\nRD d 2 0 0\nAC\n\nQA 1 2 1 2\n\nRD d 2 0 0\nGT\n\n");
+        First("AS 1 2\nCO c1\nACGT\n\nAF d U 1\nAF d U 3\n\nRD d 2 0 0\nAC\n\nQA 1 2 1 2\n\nRD d 2 0 0\nGT\n\nQA 1 2 1 2\n");
     ASSERT_TRUE(contig);
     ASSERT_EQ(contig->size(), 2u);
     Sequence* first = contig->front();

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(AceIndexTest, EntriesPointAtTheirCoLines)
 {
-    const std::string text = "\n\nAS 2 3\n\nCO first 4 1 0 U\nAC*G\n\nAF r1 U 1\n\n\nCO second\r\nACGT\n";
+    const std::string text = "\n\nAS 2 3\n\nCO first 4 0 0 U\nAC*G\n\nAF r1 U 1\n\n\nCO second\r\nACGT\n";
     std::vector<ContigIndexEntry> index = WithAce(text).Index();
     ASSERT_EQ(index.size(), 2u);
     EXPECT_EQ(index[0].name, "first");
@@ -52,7 +52,7 @@ TEST_F(AceIndexTest, EntriesPointAtTheirCoLines)
     EXPECT_EQ(index[1].name, "second");     // the carriage return is white space
     EXPECT_EQ(index[1].line, 11);
     // Seeking to an offset and reading one line gives the CO line back.
-    EXPECT_EQ(AceTesting::LineAt(AcePath(), index[0].offset), "CO first 4 1 0 U");
+    EXPECT_EQ(AceTesting::LineAt(AcePath(), index[0].offset), "CO first 4 0 0 U");
     EXPECT_EQ(AceTesting::LineAt(AcePath(), index[1].offset), "CO second\r");
 }
 
@@ -85,6 +85,69 @@ TEST_F(AceIndexTest, MalformedFilesGiveTheirMessages)
     };
     for (const Case& c : cases)
         EXPECT_EQ(IndexError(c.text), c.error.what()) << c.text;
+}
+
+// A file cut short or damaged on the way is refused whole, before any contig
+// is read: the counts of its CO and RD lines and the QA line of every read.
+TEST_F(AceIndexTest, CutOrDamagedFilesAreRefused)
+{
+    const std::string path = AcePath();
+    const std::string head = "AS 1 2\n\nCO c 8 2 1 U\nACGTACGT\n\nAF r U 1\nAF s U 5\nBS 1 8 r\n\n";
+    const std::string r = "RD r 4 0 0\nACGT\n\nQA 1 4 1 4\nDS CHROMAT_FILE: r PHD_FILE: r.phd.1\n\n";
+    const std::string s = "RD s 4 0 0\nAC\nGT\n\nQA 1 4 1 4\nDS CHROMAT_FILE: s PHD_FILE: s.phd.1\n";
+    const std::string next = "\nCO d 2 0 0 U\nAC\n\n";
+    struct Case {
+        std::string text;
+        std::string error;          // "" for a file that is accepted
+    };
+    const Case cases[] = {
+        {head + r + s, ""},
+        {head + r + s + next, ""},
+        // Cut after the first of its two reads: the contig ends at the end of the file.
+        {head + r, ParseError(path, 15, "contig `c' ends after 1 of the 2 reads that its CO line (line 3) declares").what()},
+        // ... or at the next contig's CO line.
+        {head + r + next, ParseError(path, 17, "contig `c' ends after 1 of the 2 reads that its CO line (line 3) declares").what()},
+        {"AS 1 0\n\nCO c 4 0 2 U\nACGT\n\nBS 1 4 r\n",
+         ParseError(path, 6, "contig `c' ends after 1 of the 2 base segments that its CO line (line 3) declares").what()},
+        {"AS 1 0\n\nCO c 4 1 1 U\nACGT\n",
+         ParseError(path, 4, "contig `c' ends after 0 and 0 of the 1 read and 1 base segment that its CO line (line 3) declares").what()},
+        // A cut inside the bases, a block longer than declared, a deleted QA line.
+        {head + r + "RD s 4 0 0\nAC\n",
+         ParseError(path, 17, "read `s' (RD line 16) has no QA line").what()},
+        {head + r + "RD s 3 0 0\nAC*T\n\nQA 1 4 1 4\n",
+         ParseError(path, 16, "the RD block of `s' holds 4 bases where its RD line declares 3").what()},
+        {head + "RD r 4 0 0\nACGT\n\nDS CHROMAT_FILE: r PHD_FILE: r.phd.1\n\n" + s,
+         ParseError(path, 13, "read `r' (RD line 10) has no QA line").what()},
+        {head + "RD\n", ParseError(path, 10, "invalid `RD' line").what()},
+        // Counts a line does not give are not checked; blank lines among the
+        // bases add nothing; the QA line may follow them at once.
+        {"AS 1 1\nCO c\nACGT\n\nRD r\nAC\n\nGT\nQA 1 4 1 4\n", ""},
+        {"AS 1 1\nCO c 4 x\nACGT\n\nRD r 4 0 0\nACGT\nQA 1 4 1 4\n", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IndexError(c.text), c.error) << c.text;
+}
+
+TEST_F(AceIndexTest, TheReadsAndTheirPhdFilesAreListed)
+{
+    WithAce("AS 2 3\n\nCO c 4 2 0 U\nACGT\n\nRD r 4 0 0\nACGT\n\nQA 1 4 1 4\n\nDS PHD_FILE: shared.phd.1\n\n"
+            "RD s 4 0 0\nACGT\n\nQA 1 4 1 4\nDS TEMPLATE: s PHD_FILE: s.phd.1\n"
+            "\nCO d 4 1 0 U\nACGT\n\nRD t 4 0 0\nACGT\n\nQA 1 4 1 4\nDS CHROMAT_FILE: t PHD_FILE: shared.phd.1\n")
+        .Index();
+    const Tervalion::AssemblyReads& reads = project.run.assemblyReads;
+    ASSERT_TRUE(reads.Listed());
+    for (const char* name : {"r", "s", "t"})
+        EXPECT_TRUE(reads.Holds(name)) << name;
+    EXPECT_FALSE(reads.Holds("shared.phd.1"));
+    EXPECT_EQ(reads.OtherReader("s.phd.1", "s"), nullptr);
+    ASSERT_NE(reads.OtherReader("shared.phd.1", "r"), nullptr);
+    EXPECT_EQ(*reads.OtherReader("shared.phd.1", "r"), "t");
+    EXPECT_EQ(*reads.OtherReader("shared.phd.1", "t"), "r");
+
+    // A later index forgets the reads of the file before.
+    WithAce("AS 0 0\n").Index();
+    EXPECT_TRUE(project.run.assemblyReads.Listed());
+    EXPECT_FALSE(project.run.assemblyReads.Holds("r"));
 }
 
 TEST_F(AceIndexTest, AFileThatCannotBeOpenedEndsTheRun)

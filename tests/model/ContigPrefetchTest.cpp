@@ -6,12 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "AceTesting.h"
@@ -77,7 +75,8 @@ TestSupport::ProjectSpec Project()
 std::string Loaded(const Sequence& read)
 {
     std::ostringstream text;
-    text << read.name << " usable " << read.usable << " phd " << read.phdLoaded << " " << read.phdFile.data
+    text << read.name << " usable " << read.usable << " phd " << read.phdLoaded << " refused " << read.filesRejected
+         << " " << read.phdFile.data
          << " n " << read.length << " padded " << read.paddedLength << " clip " << read.clipStart << ".."
          << read.clipEnd << "\n";
     for (int i = 0; i < read.paddedLength; ++i)
@@ -237,7 +236,7 @@ TEST_F(ContigPrefetchTest, ReadsAskedForInAnotherOrderOrNotAtAllLoadAsUsual)
 TEST_F(ContigPrefetchTest, ALoadErrorIsThrownAtItsReadWithItsMessage)
 {
     // The second read by start ("missing" at 5) now has a PHD file without BEGIN_DNA.
-    TestSupport::WriteFile(dir / "phd_dir/missing.phd.1", "BEGIN_SEQUENCE missing\n");
+    TestSupport::WriteFile(dir / "phd_dir/missing.phd.1", "BEGIN_SEQUENCE missing\nEND_DNA\n");
     const std::string invalid = "ERROR: invalid PHD file " + dir.Path() + "/phd_dir/missing.phd.1";
     for (ProjectRun* run : {&plain, &ahead}) {
         Session session(*run, run == &ahead);
@@ -253,7 +252,7 @@ TEST_F(ContigPrefetchTest, ALoadErrorIsThrownAtItsReadWithItsMessage)
             thrown = code;
         }
         EXPECT_EQ(thrown, 1);
-        EXPECT_EQ(err.Text(), "Reading contig `a'\n" + invalid + invalid + ", line 1");
+        EXPECT_EQ(err.Text(), "Reading contig `a'\n" + invalid + invalid + ", line 2");
         // The prefetch ends without waiting for reads nobody asks for.
     }
 }
@@ -271,7 +270,7 @@ TEST_F(ContigPrefetchTest, AceErrorsOfALaterReadAreThoseOfALoadOfItsOwn)
     TestSupport::WriteFile(dir / "poly_dir/r.poly", "r 1 1 1 1 1\n");
     const std::string ace = dir / "edit_dir/error.ace";
     const std::string blocks[] = {
-        "ACGT\n\n",                                       // no QA line
+        "ACGT\nQA",                                      // nothing after the word QA
         "ACGT\n\nQA 1 x 1 4\nDS PHD_FILE: r.phd.1\n",   // a quality limit that is no number
         "ACGT\n\nQA 1 4 1 4\n\n\n",                     // nothing after the QA line
     };
@@ -299,31 +298,26 @@ TEST_F(ContigPrefetchTest, AceErrorsOfALaterReadAreThoseOfALoadOfItsOwn)
     }
 }
 
-TEST_F(ContigPrefetchTest, AReadSharingAnEarlierReadsPhdFileLoadsItAtItsTurn)
+TEST_F(ContigPrefetchTest, ReadsThatNameOnePhdFileAreBothRefused)
 {
-    // "mid" names the PHD file of "first", which the analysis rewrites (with
-    // updating) after "first" is done and maybe before "mid" is loaded.
+    // "mid" names the PHD file of "first": neither reads it (nor, with
+    // updating, rewrites it), read ahead or not.
     spec.contigs[0].reads[3].phdFile = "first.phd.1";
     spec.contigs[0].reads[3].writePhd = false;
     ProjectGenerator::Write(spec, dir.Path());
-    ahead.run.updateFiles = true;
-
-    Session session(ahead, true);
-    ConfigTesting::CaptureErr err;
-    std::unique_ptr<Contig> contig = session.NextContig();
-    Sequence* first = ReadNamed(*contig, "first");
-    Sequence* mid = ReadNamed(*contig, "mid");
-    ahead.run.LoadReadData(contig.get(), first);
-    ahead.run.LoadReadData(contig.get(), ReadNamed(*contig, "missing"));
-    // Time for the thread to read ahead; then the file changes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::string text = TestSupport::ReadFile(dir / "phd_dir/first.phd.1");
-    const std::string::size_type dna = text.find("BEGIN_DNA\n") + 10;
-    text.replace(dna, text.find('\n', dna) - dna, "A 7 " + std::to_string(first->phdPeak[1]));
-    TestSupport::WriteFile(dir / "phd_dir/first.phd.1", text);
-    ahead.run.LoadReadData(contig.get(), mid);
-    EXPECT_EQ(mid->phdQuality[1], 7);
-    EXPECT_EQ(first->phdQuality[1], spec.contigs[0].reads[1].trace[0].quality);
+    std::string outcomes[2];
+    for (ProjectRun* run : {&plain, &ahead}) {
+        run->run.updateFiles = true;
+        outcomes[run == &ahead] = Run(*run, run == &ahead);
+    }
+    EXPECT_EQ(outcomes[1], outcomes[0]);
+    const std::string path = dir.Path() + "/phd_dir/first.phd.1";
+    EXPECT_NE(outcomes[0].find("first usable 0 phd 0 refused 1"), std::string::npos);
+    EXPECT_NE(outcomes[0].find("mid usable 0 phd 0 refused 1"), std::string::npos);
+    EXPECT_NE(outcomes[0].find("    Warning: read first: PHD file " + path + " is named by read mid too - skipping.\n"),
+              std::string::npos);
+    EXPECT_NE(outcomes[0].find("    Warning: read mid: PHD file " + path + " is named by read first too - skipping.\n"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -140,6 +140,16 @@ TEST(PhdTags, CopyKeepsEverythingButOwnTagsAndEndSequence)
          head + "END_DNAX\nEND_DNA\nEND_SEQUENCEX\nBEGIN_TAG\nSOURCE: terValionX\nEND_TAG\n"},
         {"an own tag without END_TAG runs to the end", head + "END_DNA\nBEGIN_TAG\nSOURCE: terValion\nx\n",
          head + "END_DNA\n"},
+        // A tag that never closes ends before the next tag or END_SEQUENCE.
+        {"a foreign tag without END_TAG stays, the own tag after it goes",
+         head + "END_DNA\n\nBEGIN_TAG\nTYPE: edit\nSOURCE: consed\n\nUNPADDED_READ_POS: 1 1\n\n" + own +
+             "\nEND_SEQUENCE\n",
+         head + "END_DNA\n\nBEGIN_TAG\nTYPE: edit\nSOURCE: consed\n\nUNPADDED_READ_POS: 1 1\n"},
+        {"a foreign tag without END_TAG ends at END_SEQUENCE",
+         head + "END_DNA\nBEGIN_TAG\nTYPE: edit\n \nEND_SEQUENCE\n" + foreign,
+         head + "END_DNA\nBEGIN_TAG\nTYPE: edit\n\n" + foreign},
+        {"an own tag without END_TAG ends before the next tag",
+         head + "END_DNA\nBEGIN_TAG\nSOURCE: terValion\n\n" + foreign, head + "END_DNA\n\n" + foreign},
         {"a file without END_DNA is copied whole", head + "\nEND_SEQUENCE", head + "\nEND_SEQUENCE\n"},
     };
     for (const Case& c : cases) {
@@ -155,6 +165,13 @@ TEST(PhdTags, CopyKeepsEverythingButOwnTagsAndEndSequence)
         f.run.reader.Close();
         ASSERT_TRUE(writer.Commit());
         EXPECT_EQ(ReadFile(out), c.out);
+        // A second copy changes nothing.
+        ASSERT_TRUE(f.run.reader.Open(String(out)));
+        ASSERT_TRUE(writer.Begin(String(in)));
+        f.run.CopyPhdWithoutOwnTags(f.run.reader, writer);
+        f.run.reader.Close();
+        ASSERT_TRUE(writer.Commit());
+        EXPECT_EQ(ReadFile(in), c.out);
     }
 }
 

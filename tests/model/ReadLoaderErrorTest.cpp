@@ -3,6 +3,7 @@
 // sees it, and how the load ends.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +50,11 @@ protected:
         TestSupport::MakeDir(dir / "poly_dir");
         std::string head = aceHead;
         head.replace(head.find("AF r U"), 6, "AF r " + orientation);
+        // The RD line declares the padded bases of the block, which end at its QA line.
+        const std::size_t qa = block.find("QA");
+        const std::string bases = block.substr(0, qa);
+        const long count = static_cast<long>(bases.size()) - std::count(bases.begin(), bases.end(), '\n');
+        head.replace(head.find("RD r 4"), 6, "RD r " + std::to_string(count));
         TestSupport::WriteFile(AcePath(), head + block);
         unlink((dir / "phd_dir/r.phd.1").c_str());
         unlink((dir / "poly_dir/r.poly").c_str());
@@ -101,8 +107,8 @@ TEST_F(ReadLoaderErrorTest, MalformedAceData)
         std::string err;
     };
     const std::string limits = "Error reading quality limits\n";
+    // A read without a QA line is refused by the ACE file's index pass.
     const Case cases[] = {
-        {"ACGT\n\n", "Error reading QA line\n"},             // no QA before the end
         {"ACGT\nQA", "Error reading QA line\n"},             // nothing after it
         {"ACGT\nQA\n1 4 1 4\n", limits},                    // the limits belong on the QA line
         {"ACGT\nQA 1 4 1\nDS\n", limits},
@@ -134,13 +140,13 @@ TEST_F(ReadLoaderErrorTest, MalformedPhdData)
         std::string phd;
         std::string err;
     };
+    // A file cut before its END_DNA line is refused instead (TruncatedAndForeignFiles).
     const Case cases[] = {
-        {"BEGIN_SEQUENCE r\n\nEND_SEQUENCE\n", invalid + invalid + ", line 3"},
-        {phdHead, invalid + invalid + ", line 8"},      // BEGIN_DNA is the last line
-        {" BEGIN_DNA\n" + dnaLines, invalid + invalid + ", line 5"},    // keywords begin their lines
-        {phdHead + dnaLines + "A 30 50\n",
+        {"BEGIN_SEQUENCE r\n\nEND_DNA\nEND_SEQUENCE\n", invalid + invalid + ", line 4"},
+        {" BEGIN_DNA\n" + dnaLines + "END_DNA\n", invalid + invalid + ", line 6"},    // keywords begin their lines
+        {phdHead + dnaLines + "A 30 50\nEND_DNA\n",
          "ERROR: sequence in PHD file " + PhdPath() + " is longer than in ACE file." + invalid + ", line 13"},
-        {phdHead + "A 30 10\n\nC 30\n",
+        {phdHead + "A 30 10\n\nC 30\nEND_DNA\n",
          "ERROR: Missing data in PHD file " + PhdPath() + invalid + ", line 11"},
     };
     for (const Case& c : cases) {
@@ -181,13 +187,125 @@ TEST_F(ReadLoaderErrorTest, MissingFilesMakeTheReadUnusable)
     EXPECT_FALSE(Read().usable);
     EXPECT_TRUE(Read().phdLoaded);
 
-    // A folder in the place of the PHD file counts as a file that cannot be opened.
+    // A folder in the place of the PHD file is no regular file.
     Write(readBlock, nullptr, &polyText);
     TestSupport::MakeDir(PhdPath());
     outcome = Load();
     rmdir(PhdPath().c_str());
-    EXPECT_EQ(outcome.err, "    Unable to open file " + PhdPath() + " - skipping.\n");
+    EXPECT_EQ(outcome.err, "    Warning: read r: PHD file " + PhdPath() + " is not a regular file - skipping.\n");
     EXPECT_FALSE(Read().usable);
+    EXPECT_TRUE(Read().filesRejected);
+}
+
+// Files that are cut short, another read's, or no plain file of text are
+// refused: one warning names the read, the file and the reason, the read is
+// not usable and its PHD file is never rewritten. The assembly holds a
+// second read "s" (in contig d), so files can name another read of it.
+TEST_F(ReadLoaderErrorTest, RefusedFiles)
+{
+    const std::string other = "\nCO d 4 1 0 U\nACGT\n\nAF s U 1\n\nRD s 4 0 0\nACGT\n\nQA 1 4 1 4\nDS PHD_FILE: ";
+    const std::string foreignPhd = "BEGIN_SEQUENCE s" + phdText.substr(phdText.find('\n'));
+    const std::string otherTrace =      // a .poly file of the same bases at other peaks
+        "r 1 1 1 1 1\nA 11 100 0 N 0 0 0 1 2 3 4\nC 21 100 0 N 0 0 0 1 2 3 4\nG 31 100 0 N 0 0 0 1 2 3 4\n";
+    const std::string empty;
+    const std::string text = "This is no .poly file.\nIt holds text.\n";
+    struct Case {
+        std::string phd;
+        std::string poly;
+        std::string sPhdFile;           // the PHD file s names
+        std::string file;               // the refused file
+        std::string reason;
+    };
+    const Case cases[] = {
+        {phdHead + "A 30 10\nC 30 2", polyText, "s.phd.1", PhdPath(), "has no END_DNA line"},
+        {phdHead + dnaLines + "A 30 50\n", polyText, "s.phd.1", PhdPath(), "has no END_DNA line"},
+        {empty, polyText, "s.phd.1", PhdPath(), "has no END_DNA line"},
+        {foreignPhd, polyText, "s.phd.1", PhdPath(), "belongs to read s of the assembly"},
+        {phdText, polyText, "r.phd.1", PhdPath(), "is named by read s too"},
+        {phdText, empty, "s.phd.1", PolyPath(), "holds no line for any base of the read"},
+        {phdText, text, "s.phd.1", PolyPath(), "holds no line for any base of the read"},
+        {phdText, otherTrace, "s.phd.1", PolyPath(), "holds no line for any base of the read"},
+        {phdText, "s" + polyText.substr(1), "s.phd.1", PolyPath(), "belongs to read s of the assembly"},
+        // One warning only: the PHD file's name outside the assembly is not given too.
+        {"BEGIN_SEQUENCE x" + phdText.substr(phdText.find('\n')), empty, "s.phd.1", PolyPath(),
+         "holds no line for any base of the read"},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.phd + "|" + c.poly + "|" + c.sPhdFile;
+        Write(readBlock + other + c.sPhdFile + "\n", &c.phd, &c.poly);
+        Outcome outcome = Load();
+        EXPECT_EQ(outcome.err, "    Warning: read r: " + std::string(c.file == PhdPath() ? "PHD" : ".poly") +
+                                   " file " + c.file + " " + c.reason + " - skipping.\n")
+            << label;
+        EXPECT_EQ(outcome.thrown, "") << label;
+        EXPECT_FALSE(Read().usable) << label;
+        EXPECT_TRUE(Read().filesRejected) << label;
+        // With updating on, the file stays as it is, without a word.
+        ConfigTesting::CaptureErr err;
+        project.run.UpdatePhdFile(*contig, Read());
+        EXPECT_EQ(err.Text(), "") << label;
+        EXPECT_EQ(TestSupport::ReadFile(PhdPath()), c.phd) << label;
+    }
+
+    // A PHD or .poly file that names a read outside the assembly is used, with a warning each.
+    const std::string renamedPhd = "BEGIN_SEQUENCE r.ab1" + phdText.substr(phdText.find('\n'));
+    const std::string renamedPoly = "r.ab1" + polyText.substr(1);
+    Write(readBlock + other + "s.phd.1\n", &renamedPhd, &renamedPoly);
+    Outcome outcome = Load();
+    EXPECT_EQ(outcome.err, "    Warning: read r: PHD file " + PhdPath() + " names read r.ab1, which is not in the assembly\n"
+                           "    Warning: read r: .poly file " + PolyPath() + " names read r.ab1, which is not in the assembly\n");
+    EXPECT_TRUE(Read().usable);
+    EXPECT_FALSE(Read().filesRejected);
+    EXPECT_EQ(Read().ampA[1], 101);
+}
+
+// Only regular files are read as PHD and .poly files: a FIFO is refused, not
+// waited on, and so is a file beyond the size limit, unread.
+TEST_F(ReadLoaderErrorTest, OnlyRegularFilesWithinTheirLimits)
+{
+    Write(readBlock, nullptr, &polyText);
+    ASSERT_EQ(mkfifo(PhdPath().c_str(), 0600), 0);
+    // In a child with an alarm clock: a load that waits on the FIFO is killed.
+    std::string err;
+    const int status = TestSupport::RunInChild([&] {
+        alarm(10);
+        Outcome outcome = Load();
+        const std::string expected = "    Warning: read r: PHD file " + PhdPath() + " is not a regular file - skipping.\n";
+        return outcome.err == expected && outcome.thrown.empty() && !Read().usable ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "14 + 128: the load waited on the FIFO";
+    unlink(PhdPath().c_str());
+
+    // A link counts as the file it leads to.
+    TestSupport::WriteFile(dir / "r.real", phdText);
+    ASSERT_EQ(symlink((dir / "r.real").c_str(), PhdPath().c_str()), 0);
+    EXPECT_EQ(Load().err, "");
+    EXPECT_TRUE(Read().usable);
+    unlink(PhdPath().c_str());
+
+    // Files larger than the limits, made sparse.
+    struct Case {
+        std::string path;
+        long long size;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {PhdPath(), (64LL << 20) + 1, "PHD file " + PhdPath() + " is larger than 64 MiB"},
+        {PolyPath(), (256LL << 20) + 1, ".poly file " + PolyPath() + " is larger than 256 MiB"},
+    };
+    for (const Case& c : cases) {
+        Write(readBlock, &phdText, &polyText);
+        ASSERT_EQ(truncate(c.path.c_str(), c.size), 0);
+        Outcome outcome = Load();
+        EXPECT_EQ(outcome.err, "    Warning: read r: " + c.warning + " - skipping.\n");
+        EXPECT_EQ(outcome.thrown, "");
+        EXPECT_FALSE(Read().usable);
+    }
+    // At the limit a file is read (and this one, with its NUL bytes after the text, used).
+    Write(readBlock, &phdText, &polyText);
+    ASSERT_EQ(truncate(PhdPath().c_str(), 64LL << 20), 0);
+    EXPECT_EQ(Load().err, "");
+    EXPECT_TRUE(Read().usable);
 }
 
 TEST_F(ReadLoaderErrorTest, QualityClipOfTheQaLine)
@@ -208,7 +326,7 @@ TEST_F(ReadLoaderErrorTest, QualityClipOfTheQaLine)
     };
     for (const Case& c : cases) {
         std::string block = std::string("AC*GT\n\n") + c.qa + "\nDS PHD_FILE: r.phd.1\n";
-        std::string phd = phdHead + dnaLines;
+        std::string phd = phdHead + dnaLines + "END_DNA\n";
         EXPECT_EQ(LoadWith(block, &phd, &polyText).thrown, "") << c.qa;
         EXPECT_EQ(Read().clipStart, c.clipStart) << c.qa;
         EXPECT_EQ(Read().clipEnd, c.clipEnd) << c.qa;
@@ -244,7 +362,7 @@ TEST_F(ReadLoaderErrorTest, PlainFileNamesOnly)
     // A read name with a '/' names no .poly file.
     TestSupport::MakeDir(dir / "edit_dir");
     TestSupport::WriteFile(AcePath(), "AS 1 1\n\nCO c\nACGT\n\nAF a/r U 1\n\nRD a/r 4 0 0\n" + readBlock);
-    TestSupport::WriteFile(PhdPath(), phdText);
+    TestSupport::WriteFile(PhdPath(), "BEGIN_SEQUENCE a/r" + phdText.substr(phdText.find('\n')));
     contig = project.Contig("c");
     Outcome outcome = Load();
     EXPECT_EQ(outcome.err, "    Warning: read a/r: `a/r' is not a plain file name - skipping.\n");
@@ -287,9 +405,9 @@ TEST_F(ReadLoaderErrorTest, ReadsWithoutAnRdBlockOfTheirOwn)
     TestSupport::MakeDir(dir / "poly_dir");
     TestSupport::WriteFile(AcePath(), "AS 1 3\n\nCO c\nACGT\n\nAF d U 1\nAF r2 U 1\nAF d C 1\n\nRD d 4 0 0\n" +
                                           readBlock.substr(0, readBlock.find("DS")) + "DS PHD_FILE: d.phd.1\n" +
-                                          "\nRD d 4 0 0\nACGT\n\nQA 1 4 1 4\nDS PHD_FILE: d.phd.1\n");
-    TestSupport::WriteFile(dir / "phd_dir/d.phd.1", phdText);
-    TestSupport::WriteFile(dir / "poly_dir/d.poly", polyText);
+                                          "\nRD d 4 0 0\nACGT\n\nQA 1 4 1 4\nDS PHD_FILE: d.second.phd.1\n");
+    TestSupport::WriteFile(dir / "phd_dir/d.phd.1", "BEGIN_SEQUENCE d" + phdText.substr(phdText.find('\n')));
+    TestSupport::WriteFile(dir / "poly_dir/d.poly", "d" + polyText.substr(1));
     contig = project.Contig("c");
     ASSERT_EQ(contig->size(), 3u);
     std::string err = project.LoadAll(*contig);
@@ -323,7 +441,11 @@ TEST_F(ReadLoaderErrorTest, PhdTags)
                              "\nBEGIN_TAG\nTYPE:\nSOURCE: consed\nUNPADDED_READ_POS: 2 2\nEND_TAG\n" +  // no type
                              tag("manual", "consed", "UNPADDED_READ_POS: 9 9\nUNPADDED_READ_POS: 2 2\n") +
                              "\nBEGIN_TAG\nKIND manual\nSOURCE: consed\nUNPADDED_READ_POS: 3 3\nEND_TAG\n";
-    const std::string phd = phdHead + dnaLines + "END_DNA\n" + tags + "\nEND_SEQUENCE\n" +
+    // A tag without END_TAG (here a foreign one, then an own one) ends
+    // before the next BEGIN_TAG or END_SEQUENCE line, comment and all.
+    const std::string unclosed = "\nBEGIN_TAG\nTYPE: other\nSOURCE: consed\nBEGIN_COMMENT\nC\n"
+                                 "\nBEGIN_TAG\nTYPE: manual\nSOURCE: terValion\nUNPADDED_READ_POS: 1 1\n";
+    const std::string phd = phdHead + dnaLines + "END_DNA\n" + tags + unclosed + "\nEND_SEQUENCE\n" +
                             tag("manual", "consed", "UNPADDED_READ_POS: 4 4\n");
     for (const char* orientation : {"U", "C"}) {
         Outcome outcome = LoadWith(readBlock, &phd, &polyText, orientation);
@@ -376,18 +498,13 @@ TEST_F(ReadLoaderErrorTest, PolyLinesAreMatchedByPeak)
     EXPECT_FLOAT_EQ(read.ampRatio[3], 0.5f);
     EXPECT_EQ(read.ampT[4], 0);
 
-    // An empty .poly file gives every base the default record.
-    const std::string empty;
-    EXPECT_EQ(LoadWith(readBlock, &phdText, &empty).thrown, "");
-    EXPECT_TRUE(Read().usable);
-    EXPECT_EQ(Read().secondBase[4], 'N');
 }
 
 TEST_F(ReadLoaderErrorTest, NumbersOutOfRange)
 {
     // Numbers are held at the limits of an int (so the last line matches the
     // last peak); amplitudes that are not finite or negative read as 0.
-    const std::string phd = phdHead + "A 99999999999 10\nC -99999999999 20\nG 60 30\nT 91 99999999999\n";
+    const std::string phd = phdHead + "A 99999999999 10\nC -99999999999 20\nG 60 30\nT 91 99999999999\nEND_DNA\n";
     const std::string poly =
         "r 1 1 1 1 1\n"
         "A 10 100 0 N 0 0 0 nan inf -5 1e300\n"

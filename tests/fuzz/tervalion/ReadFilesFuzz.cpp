@@ -40,7 +40,9 @@ std::string AceText(uint8_t choice)
     for (int i = 0; i < length; ++i)
         bases += (choice & 2) != 0 && i % 5 == 4 ? '*' : "ACGTN"[i % 5];
     const char* orientation = (choice & 1) != 0 ? "C" : "U";
-    return "AS 1 1\n\nCO c 1 1 0 U\n" + bases + "\n\nAF r " + orientation + " 1\n\nRD r 1 0 0\n" + bases +
+    const std::string count = std::to_string(length);
+    return "AS 1 1\n\nCO c " + count + " 1 0 U\n" + bases + "\n\nAF r " + orientation + " 1\n\nRD r " + count +
+           " 0 0\n" + bases +
            "\n\nQA 1 " + std::to_string(length) + " 1 " + std::to_string(length) +
            "\nDS CHROMAT_FILE: r PHD_FILE: r.phd.1 TIME: x\n";
 }
