@@ -18,9 +18,11 @@
 #include "ContigIndexEntry.h"
 #include "ContigPrefetch.h"
 #include "ContigSummary.h"
+#include "ContigWorkers.h"
 #include "NormalOutFile.h"
 #include "ParseError.h"
 #include "ReMatcher.h"
+#include "ReadWorkers.h"
 #include "String.h"
 #include "StringPredicate.h"
 #include "XMLOutFile.h"
@@ -43,6 +45,70 @@ std::unique_ptr<StringPredicate> MakeReadSelector(const std::string& pattern)
         throw 1;
     }
 }
+
+// The contigs of the index in order, read and, where the run allows it,
+// analysed ahead on threads of their own: on a machine of more than two
+// processors, the large contigs through the read-ahead, whose thread reads
+// the next contig and the next reads while the driver's thread analyses,
+// and the small ones (no more reads than get helpers) through the contig
+// workers, which read and analyse several at once; otherwise each contig is
+// read when its turn comes. What a contig brings (messages, errors) is
+// printed or thrown when the driver takes it.
+class ContigSource {
+public:
+    ContigSource(AnalysisRun& run, const AceFileReader& ace, const std::vector<ContigIndexEntry>& index,
+                 const Options& options)
+        : ace(ace), index(index)
+    {
+        const int workers = ContigWorkers::WorkersAvailable();
+        if (workers == 0)
+            return;
+        std::vector<ContigIndexEntry> small;
+        toWorkers.resize(index.size());
+        for (std::size_t i = 0; i < index.size(); ++i) {
+            toWorkers[i] = WorkersMayAnalyse(options) &&
+                           static_cast<std::size_t>(index[i].placements) <= ReadWorkers::kReadsForHelpers;
+            (toWorkers[i] ? small : large).push_back(index[i]);
+        }
+        prefetch = std::make_unique<ContigPrefetch>(run, ace, large);
+        if (!small.empty()) {
+            contigWorkers = std::make_unique<ContigWorkers>(
+                run, ace, std::move(small), [&options](Contig& contig) { contig.Process(options); }, workers);
+        }
+    }
+
+    // The next contig; analysed tells whether it comes analysed already.
+    std::unique_ptr<Contig> Next(bool& analysed)
+    {
+        const std::size_t i = taken++;
+        analysed = false;
+        if (!prefetch)
+            return ace.ReadContig(index.at(i));
+        if (!toWorkers.at(i))
+            return prefetch->NextContig();
+        std::unique_ptr<Contig> contig = contigWorkers->Next();
+        analysed = !contig->empty();
+        return contig;
+    }
+
+private:
+    // Where the analysis of a contig writes files (the PHD files as the
+    // streaming pipeline lets its reads go) or draws random numbers (the
+    // indel loci), it runs on the driver's thread, contig after contig.
+    static bool WorkersMayAnalyse(const Options& options)
+    {
+        return !options.indelOn && !(options.updateFiles && options.lowMemory);
+    }
+
+    const AceFileReader& ace;
+    const std::vector<ContigIndexEntry>& index;
+    std::size_t taken = 0;
+    std::vector<bool> toWorkers;        // per entry: analysed by the contig workers
+    std::vector<ContigIndexEntry> large;    // the entries of the read-ahead
+    // The read-ahead passes the workers' loads on to them, so it outlives them.
+    std::unique_ptr<ContigPrefetch> prefetch;
+    std::unique_ptr<ContigWorkers> contigWorkers;
+};
 
 ContigSummary Summarise(const Contig& contig)
 {
@@ -93,9 +159,9 @@ void Application::ProcessAssembly(int argc, char** argv)
         throw 1;
     }
 
-    // From here on the contig passes and the loads of the reads run ahead
-    // on a thread of their own.
-    ContigPrefetch prefetch(run, aceReader, index);
+    // From here on the contig passes and the loads of the reads, and the
+    // analysis of small contigs, may run ahead on threads of their own.
+    ContigSource contigs(run, aceReader, index, globalOptions);
 
     std::unique_ptr<OutFile<char>> writer;
     if (globalOptions.xmlOutput)
@@ -109,13 +175,15 @@ void Application::ProcessAssembly(int argc, char** argv)
 
     std::vector<ContigSummary> summaries;
     for (std::size_t i = 0; i < index.size(); ++i) {
-        std::unique_ptr<Contig> contig = prefetch.NextContig();
+        bool analysed = false;
+        std::unique_ptr<Contig> contig = contigs.Next(analysed);
         if (contig->empty()) {
             std::cerr << "warning: contig `" << contig->consensus.name
                       << "' contains no reads - skipping." << '\n';
             continue;
         }
-        contig->Process(globalOptions);
+        if (!analysed)
+            contig->Process(globalOptions);
         writer->WriteContig(*contig);
         run.WriteNavRegions(*contig);
         run.WriteIndelNavRegions(*contig);

@@ -40,6 +40,10 @@ public:
     void ForEach(const std::vector<Sequence*>& reads, void (*step)(Sequence&));
 
     static constexpr int kMostHelpers = 3;
+    // Contigs of more reads than this share their per-read steps out among
+    // helpers; for fewer, starting the helpers would cost about what they
+    // save, and the driver has such contigs analysed several at once.
+    static constexpr std::size_t kReadsForHelpers = 200;
 
 private:
     // Ends and joins the threads started.

@@ -12,6 +12,7 @@
 #include "AnalysisRun.h"
 #include "Contig.h"
 #include "Options.h"
+#include "ContigWorkers.h"
 #include "ReadLoader.h"
 #include "Sequence.h"
 #include "WorkerThread.h"
@@ -57,7 +58,10 @@ ContigPrefetch::ContigPrefetch(AnalysisRun& run, const AceFileReader& ace, const
     line.SetCapacity(AnalysisRun::scratchSize);
     token.SetCapacity(AnalysisRun::scratchSize);
     spares.reserve(kSpareReads);
-    thread = StartWorkerThread(&ContigPrefetch::Work, this);
+    // Without contigs of its own it only passes the loads of the contig
+    // workers on (Deliver), and needs no thread.
+    if (!index.empty())
+        thread = StartWorkerThread(&ContigPrefetch::Work, this);
     run.prefetch = this;
 }
 
@@ -69,7 +73,8 @@ ContigPrefetch::~ContigPrefetch()
         stop = true;
     }
     changed.notify_all();
-    thread.join();
+    if (thread.joinable())
+        thread.join();
 }
 
 // ---- The thread ----
@@ -225,6 +230,9 @@ void ContigPrefetch::Exchange(SpareArrays& spare, Sequence& read)
 
 void ContigPrefetch::Recycle(Sequence& read)
 {
+    // A worker's reads load on the worker, which allocates them itself.
+    if (ContigWorkers::OnWorker())
+        return;
     // Declared before the lock: storage not kept is freed after it.
     SpareArrays spare;
     Exchange(spare, read);
@@ -264,6 +272,9 @@ std::unique_ptr<Contig> ContigPrefetch::NextContig()
 
 bool ContigPrefetch::Deliver(Contig& contig, Sequence& read)
 {
+    // A contig analysed by a contig worker loads there.
+    if (ContigWorkers::LoadHere(contig, read))
+        return true;
     if (contigsTaken == 0)
         return false;
     ContigJob& job = contigs[contigsTaken - 1];

@@ -1,0 +1,193 @@
+#include "ContigWorkers.h"
+
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+#include "AceFileReader.h"
+#include "AnalysisRun.h"
+#include "Contig.h"
+#include "FileReader.h"
+#include "ReadLoader.h"
+#include "String.h"
+#include "WorkerThread.h"
+
+namespace Tervalion {
+
+// A worker's storage for the loads of its contigs, and the contig it works on.
+struct ContigWorkers::Worker {
+    // The ACE file, kept open for the loads to seek in, in blocks about the
+    // size of a read's RD block.
+    static constexpr int kAceBlockSize = 8192;
+
+    explicit Worker(const AnalysisRun& run) : run(run), reader(AnalysisRun::bufferSize), ace(kAceBlockSize)
+    {
+        line.SetCapacity(AnalysisRun::scratchSize);
+        token.SetCapacity(AnalysisRun::scratchSize);
+    }
+
+    const AnalysisRun& run;
+    FileReader reader;
+    String line;
+    String token;
+    String tagType;
+    String tagComment;
+    FileReader ace;
+    bool aceOpen = false;
+    bool aceTried = false;
+    Contig* contig = nullptr;           // the contig under analysis, or null
+};
+
+thread_local ContigWorkers::Worker* ContigWorkers::currentWorker = nullptr;
+
+int ContigWorkers::WorkersAvailable()
+{
+    const int processors = ProcessorsAvailable();
+    return processors <= 2 ? 0 : std::min(processors - 1, kMostWorkers);
+}
+
+ContigWorkers::ContigWorkers(AnalysisRun& run, const AceFileReader& ace, std::vector<ContigIndexEntry> entries,
+                             Analysis analysis, int count)
+    : run(run),
+      ace(ace),
+      entries(std::move(entries)),
+      analysis(std::move(analysis)),
+      ahead(2 * static_cast<std::size_t>(std::max(count, 1))),
+      jobs(this->entries.size()),
+      ownWorker(std::make_unique<Worker>(run))
+{
+    // The loads of the workers reach them through the read-ahead.
+    if (run.prefetch == nullptr)
+        throw std::logic_error("contig workers need the run's read-ahead");
+    count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), jobs.size()));
+    // Room first: a started thread must not be dropped by a failing push_back.
+    workers.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        workers.push_back(std::make_unique<Worker>(run));
+    threads.reserve(workers.size());
+    try {
+        for (std::unique_ptr<Worker>& worker : workers)
+            threads.push_back(StartWorkerThread(&ContigWorkers::Work, this, std::ref(*worker)));
+    } catch (...) {
+        Stop();
+        throw;
+    }
+}
+
+ContigWorkers::~ContigWorkers()
+{
+    Stop();
+}
+
+void ContigWorkers::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+    }
+    changed.notify_all();
+    for (std::thread& thread : threads)
+        thread.join();
+    threads.clear();
+}
+
+// ---- The workers ----
+
+void ContigWorkers::Work(Worker& worker)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        changed.wait(lock, [this] { return stop || next >= jobs.size() || next < taken + ahead; });
+        if (stop || next >= jobs.size())
+            return;
+        RunJob(lock, worker);
+    }
+}
+
+void ContigWorkers::RunJob(std::unique_lock<std::mutex>& lock, Worker& worker)
+{
+    const std::size_t j = next++;
+    lock.unlock();
+    RunJob(jobs[j], entries[j], worker);
+    lock.lock();
+    jobs[j].done = true;
+    changed.notify_all();
+}
+
+void ContigWorkers::RunJob(Job& job, const ContigIndexEntry& entry, Worker& worker)
+{
+    if (!worker.aceTried) {
+        // Each load seeks in the one ACE file instead of opening it anew;
+        // where it cannot be opened, each load tries and reports it as usual.
+        worker.aceOpen = worker.ace.Open(run.aceFile.c_str());
+        worker.aceTried = true;
+    }
+    currentWorker = &worker;
+    std::ostringstream log;
+    try {
+        job.contig = ace.ReadContig(entry, log);
+        if (!job.contig->empty()) {
+            job.contig->log = &log;
+            worker.contig = job.contig.get();
+            analysis(*job.contig);
+            worker.contig = nullptr;
+            job.contig->log = nullptr;
+        }
+    } catch (...) {
+        worker.contig = nullptr;
+        job.contig.reset();
+        job.error = std::current_exception();
+    }
+    currentWorker = nullptr;
+    job.messages = log.str();
+}
+
+bool ContigWorkers::LoadHere(Contig& contig, Sequence& read)
+{
+    Worker* worker = currentWorker;
+    if (worker == nullptr || worker->contig != &contig)
+        return false;
+    const ReadLoaderStorage storage{worker->reader, worker->line, worker->token, worker->tagType,
+                                    worker->tagComment, worker->aceOpen ? &worker->ace : nullptr};
+    LoadRead(worker->run, storage, contig.Log(), contig.manualGenotypes, read);
+    return true;
+}
+
+bool ContigWorkers::OnWorker()
+{
+    return currentWorker != nullptr;
+}
+
+// ---- The driver's side ----
+
+std::unique_ptr<Contig> ContigWorkers::Next()
+{
+    const std::size_t j = taken;
+    if (j >= jobs.size())
+        throw std::logic_error("no contig left to take from the workers");
+    {
+        // While the contig is not done, this thread does the next one to do
+        // itself rather than wait.
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            if (jobs[j].done)
+                break;
+            if (next < jobs.size() && next < taken + ahead)
+                RunJob(lock, *ownWorker);
+            else
+                changed.wait(lock);
+        }
+        taken = j + 1;
+    }
+    changed.notify_all();
+    Job& job = jobs[j];
+    std::cerr << job.messages;
+    std::string().swap(job.messages);
+    if (job.error)
+        std::rethrow_exception(std::exchange(job.error, nullptr));
+    return std::move(job.contig);
+}
+
+}  // namespace Tervalion
