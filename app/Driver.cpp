@@ -4,6 +4,7 @@
 // footer, closes the navigation files and writes the tags back into the ACE
 // file. At most one contig is in memory at a time; what outlives a contig is
 // its summary for the write-back.
+#include <algorithm>
 #include <cstddef>
 #include <iostream>
 #include <memory>
@@ -63,11 +64,14 @@ public:
         const int workers = ContigWorkers::WorkersAvailable();
         if (workers == 0)
             return;
+        auto isSmall = [](const ContigIndexEntry& entry) {
+            return static_cast<std::size_t>(entry.placements) <= ReadWorkers::kReadsForHelpers;
+        };
+        const bool allSmall = std::all_of(index.begin(), index.end(), isSmall);
         std::vector<ContigIndexEntry> small;
         toWorkers.resize(index.size());
         for (std::size_t i = 0; i < index.size(); ++i) {
-            toWorkers[i] = WorkersMayAnalyse(options) &&
-                           static_cast<std::size_t>(index[i].placements) <= ReadWorkers::kReadsForHelpers;
+            toWorkers[i] = WorkersMayAnalyse(options, allSmall) && isSmall(index[i]);
             (toWorkers[i] ? small : large).push_back(index[i]);
         }
         prefetch = std::make_unique<ContigPrefetch>(run, ace, large);
@@ -92,12 +96,15 @@ public:
     }
 
 private:
-    // Where the analysis of a contig writes files (the PHD files as the
-    // streaming pipeline lets its reads go) or draws random numbers (the
-    // indel loci), it runs on the driver's thread, contig after contig.
-    static bool WorkersMayAnalyse(const Options& options)
+    // Where the analysis draws random numbers (the indel loci), it runs on
+    // the driver's thread, contig after contig. The PHD files that the
+    // streaming pipeline rewrites are rewritten by the driver's thread for
+    // the contig workers too, but a file that reads of the read-ahead's
+    // contigs and of the workers' both name could be read before its
+    // rewrite: with such rewrites the workers take every contig or none.
+    static bool WorkersMayAnalyse(const Options& options, bool allSmall)
     {
-        return !options.indelOn && !(options.updateFiles && options.lowMemory);
+        return !options.indelOn && (allSmall || !(options.updateFiles && options.lowMemory));
     }
 
     const AceFileReader& ace;

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AutoPtrList.h"
@@ -112,6 +113,11 @@ public:
     // error when set (a contig analysed on a thread of its own keeps them
     // until the driver reaches it); not owned.
     std::ostream* log = nullptr;
+    // When set, the streaming pipeline leaves the rewriting of its reads' PHD
+    // files to the driver (a contig analysed on a thread of its own): each
+    // read that it lets go, with its calls, is listed with the length its log
+    // had reached then, where the rewrite's messages belong; not owned.
+    std::vector<std::pair<long long, Sequence*>>* deferredPhdRewrites = nullptr;
 };
 
 }  // namespace Tervalion

@@ -22,12 +22,14 @@ struct ContigWorkers::Worker {
     // size of a read's RD block.
     static constexpr int kAceBlockSize = 8192;
 
-    explicit Worker(const AnalysisRun& run) : run(run), reader(AnalysisRun::bufferSize), ace(kAceBlockSize)
+    Worker(ContigWorkers& workers, const AnalysisRun& run)
+        : workers(workers), run(run), reader(AnalysisRun::bufferSize), ace(kAceBlockSize)
     {
         line.SetCapacity(AnalysisRun::scratchSize);
         token.SetCapacity(AnalysisRun::scratchSize);
     }
 
+    ContigWorkers& workers;
     const AnalysisRun& run;
     FileReader reader;
     String line;
@@ -38,6 +40,7 @@ struct ContigWorkers::Worker {
     bool aceOpen = false;
     bool aceTried = false;
     Contig* contig = nullptr;           // the contig under analysis, or null
+    std::size_t job = 0;                // its job
 };
 
 thread_local ContigWorkers::Worker* ContigWorkers::currentWorker = nullptr;
@@ -56,7 +59,7 @@ ContigWorkers::ContigWorkers(AnalysisRun& run, const AceFileReader& ace, std::ve
       analysis(std::move(analysis)),
       ahead(2 * static_cast<std::size_t>(std::max(count, 1))),
       jobs(this->entries.size()),
-      ownWorker(std::make_unique<Worker>(run))
+      ownWorker(std::make_unique<Worker>(*this, run))
 {
     // The loads of the workers reach them through the read-ahead.
     if (run.prefetch == nullptr)
@@ -65,7 +68,7 @@ ContigWorkers::ContigWorkers(AnalysisRun& run, const AceFileReader& ace, std::ve
     // Room first: a started thread must not be dropped by a failing push_back.
     workers.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        workers.push_back(std::make_unique<Worker>(run));
+        workers.push_back(std::make_unique<Worker>(*this, run));
     threads.reserve(workers.size());
     try {
         for (std::unique_ptr<Worker>& worker : workers)
@@ -110,13 +113,13 @@ void ContigWorkers::RunJob(std::unique_lock<std::mutex>& lock, Worker& worker)
 {
     const std::size_t j = next++;
     lock.unlock();
-    RunJob(jobs[j], entries[j], worker);
+    RunJob(j, worker);
     lock.lock();
     jobs[j].done = true;
     changed.notify_all();
 }
 
-void ContigWorkers::RunJob(Job& job, const ContigIndexEntry& entry, Worker& worker)
+void ContigWorkers::RunJob(std::size_t j, Worker& worker)
 {
     if (!worker.aceTried) {
         // Each load seeks in the one ACE file instead of opening it anew;
@@ -124,20 +127,25 @@ void ContigWorkers::RunJob(Job& job, const ContigIndexEntry& entry, Worker& work
         worker.aceOpen = worker.ace.Open(run.aceFile.c_str());
         worker.aceTried = true;
     }
+    Job& job = jobs[j];
     currentWorker = &worker;
+    worker.job = j;
     std::ostringstream log;
     try {
-        job.contig = ace.ReadContig(entry, log);
+        job.contig = ace.ReadContig(entries[j], log);
         if (!job.contig->empty()) {
             job.contig->log = &log;
+            job.contig->deferredPhdRewrites = &job.rewrites;
             worker.contig = job.contig.get();
             analysis(*job.contig);
             worker.contig = nullptr;
             job.contig->log = nullptr;
+            job.contig->deferredPhdRewrites = nullptr;
         }
     } catch (...) {
         worker.contig = nullptr;
         job.contig.reset();
+        job.rewrites.clear();
         job.error = std::current_exception();
     }
     currentWorker = nullptr;
@@ -152,7 +160,20 @@ bool ContigWorkers::LoadHere(Contig& contig, Sequence& read)
     const ReadLoaderStorage storage{worker->reader, worker->line, worker->token, worker->tagType,
                                     worker->tagComment, worker->aceOpen ? &worker->ace : nullptr};
     LoadRead(worker->run, storage, contig.Log(), contig.manualGenotypes, read);
+    if (worker->run.updateFiles && read.phdLoaded)
+        worker->workers.NotePhdFile(worker->job, read.phdFile.data);
     return true;
+}
+
+void ContigWorkers::NotePhdFile(std::size_t j, const std::string& file)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<std::size_t>& loaders = phdFiles[file];
+    loaders.push_back(j);
+    if (loaders.size() > 1) {
+        for (std::size_t loader : loaders)
+            jobs[loader].again = true;
+    }
 }
 
 bool ContigWorkers::OnWorker()
@@ -183,11 +204,47 @@ std::unique_ptr<Contig> ContigWorkers::Next()
     }
     changed.notify_all();
     Job& job = jobs[j];
-    std::cerr << job.messages;
-    std::string().swap(job.messages);
+    bool again;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        again = job.again;
+    }
+    if (again) {
+        // What the worker read and did is dropped unseen.
+        job.contig.reset();
+        job.error = nullptr;
+        std::string().swap(job.messages);
+        return ReadAndAnalyse(entries[j]);
+    }
+    Replay(job);
     if (job.error)
         std::rethrow_exception(std::exchange(job.error, nullptr));
     return std::move(job.contig);
+}
+
+void ContigWorkers::Replay(Job& job)
+{
+    const std::string& messages = job.messages;
+    std::size_t printed = 0;
+    for (const auto& [at, read] : job.rewrites) {
+        const std::size_t upTo = std::min(static_cast<std::size_t>(at), messages.size());
+        std::cerr.write(messages.data() + printed, static_cast<std::streamsize>(upTo - printed));
+        printed = upTo;
+        read->UpdatePhdFile();
+        read->callType.Reset(0, 1);
+        read->callScore.Reset(0, 1);
+    }
+    std::cerr.write(messages.data() + printed, static_cast<std::streamsize>(messages.size() - printed));
+    std::string().swap(job.messages);
+    job.rewrites.clear();
+}
+
+std::unique_ptr<Contig> ContigWorkers::ReadAndAnalyse(const ContigIndexEntry& entry)
+{
+    std::unique_ptr<Contig> contig = ace.ReadContig(entry);
+    if (!contig->empty())
+        analysis(*contig);
+    return contig;
 }
 
 }  // namespace Tervalion

@@ -15,6 +15,14 @@
 // as it is on one thread: the driver writes every report block, navigation
 // entry and rewritten file itself, contig after contig.
 //
+// The PHD files that the streaming pipeline rewrites as it lets its reads go
+// are rewritten by Next instead, on the driver's thread, each where its
+// messages come among the contig's. A PHD file that two reads name may be
+// rewritten for one before the other loads it; a contig with such a read is
+// read and analysed anew by Next, on the driver's thread, when its turn
+// comes (a read of a contig already handed back saw the file as the run on
+// one thread saw it).
+//
 // The analysis must touch nothing shared but what stays fixed during the
 // run (settings, folders, tag types), and write its messages to the
 // contig's log (Contig::Log); the read loads go through the run's
@@ -25,11 +33,13 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ContigIndexEntry.h"
@@ -64,8 +74,8 @@ public:
     ContigWorkers& operator=(const ContigWorkers&) = delete;
 
     // The contig of the next entry, as AceFileReader::ReadContig gives it and,
-    // when it holds reads, analysed: the messages of both printed, the first
-    // error thrown.
+    // when it holds reads, analysed: the messages of both printed, its reads'
+    // PHD files rewritten among them, the first error thrown.
     std::unique_ptr<Contig> Next();
 
     // When the calling thread is a worker and contig the one it analyses:
@@ -85,7 +95,11 @@ private:
         std::unique_ptr<Contig> contig;
         std::string messages;
         std::exception_ptr error;
-        bool done = false;
+        // The reads whose PHD files are to be rewritten, each with where in
+        // the messages its rewrite comes (Contig::deferredPhdRewrites).
+        std::vector<std::pair<long long, Sequence*>> rewrites;
+        bool done = false;          // under mutex
+        bool again = false;         // under mutex: to be read and analysed anew
     };
 
     // Ends and joins the threads started.
@@ -93,7 +107,14 @@ private:
     void Work(Worker& worker);
     // Takes the next job and runs it with the lock let go meanwhile.
     void RunJob(std::unique_lock<std::mutex>& lock, Worker& worker);
-    void RunJob(Job& job, const ContigIndexEntry& entry, Worker& worker);
+    void RunJob(std::size_t j, Worker& worker);
+    // Notes that job j loaded the PHD file; where another job loaded it too,
+    // both are to be done anew.
+    void NotePhdFile(std::size_t j, const std::string& file);
+    // Prints the job's messages with its PHD files rewritten among them.
+    void Replay(Job& job);
+    // The contig of entry, read and analysed on this thread.
+    std::unique_ptr<Contig> ReadAndAnalyse(const ContigIndexEntry& entry);
 
     AnalysisRun& run;
     const AceFileReader& ace;
@@ -111,6 +132,7 @@ private:
     // Guarded by mutex (with Job::done):
     std::size_t next = 0;               // the next job a worker takes
     std::size_t taken = 0;              // jobs handed over
+    std::map<std::string, std::vector<std::size_t>> phdFiles;  // with updating: the jobs that loaded each
     bool stop = false;
     std::vector<std::thread> threads;   // last: started once the rest is set
 };

@@ -46,9 +46,11 @@ ProjectSpec MixedProject()
             ProjectGenerator::PlantHeterozygote(read, column, allele, model);
             ProjectGenerator::PlantHeterozygote(contig.reads[r + 1], column, allele, model);
         }
-        if (std::string(c.name) == "none") {
-            for (TestSupport::ReadSpec& read : contig.reads)
-                read.name = std::string(c.name) + read.name;
+        // Each read's files its own: the contig's name after the sample's.
+        for (TestSupport::ReadSpec& read : contig.reads) {
+            read.name += std::string(".") + c.name;
+            if (std::string(c.name) == "none")
+                read.name = "x" + read.name;
         }
         if (std::string(c.name) == "lone")
             contig.reads[2].writePhd = false;
@@ -198,6 +200,43 @@ TEST(ParallelRunTest, AParallelRunWritesWhatARunOnOneProcessorWrites)
         std::vector<std::string> args = group;
         args.insert(args.end(), setting.begin(), setting.end());
         ExpectSameRuns(project, nullptr, args, 0);
+    }
+}
+
+TEST(ParallelRunTest, PhdFilesRewrittenForContigsOfFewReadsAreRewrittenAsOnOneProcessor)
+{
+    // Contigs of up to 200 reads only. The last read of "lone" names the PHD
+    // file of a read of "plate", which the run rewrites first: blank lines
+    // there become one, and the line of a tag that draws a warning moves up.
+    // A read of "edge" names the file of the read before it.
+    ProjectSpec spec = MixedProject();
+    spec.contigs.erase(spec.contigs.begin() + 5);
+    spec.contigs.erase(spec.contigs.begin() + 1);
+    TestSupport::ReadSpec& shared = spec.contigs[0].reads[3];
+    TestSupport::PhdTag outside;
+    outside.type = "comment";
+    outside.start = outside.end = 5000;
+    shared.phdTags.push_back(outside);
+    ContigSpec& lone = spec.contigs[2];
+    lone.reads.back().phdFile = shared.PhdFileName();
+    lone.reads.back().writePhd = false;
+    ContigSpec& edge = spec.contigs[1];
+    edge.reads[11].phdFile = edge.reads[10].PhdFileName();
+    edge.reads[11].writePhd = false;
+    const Pristine project(spec);
+    const std::string file = shared.PhdFileName();
+    const Change blankLines = [&file](const std::string& folder) {
+        const std::string path = folder + "/phd_dir/" + file;
+        std::string text = TestSupport::ReadFile(path);
+        text.insert(text.find("BEGIN_TAG"), "\n\n");
+        TestSupport::WriteFile(path, text);
+    };
+    for (const std::vector<std::string>& setting :
+         {std::vector<std::string>{"-output", "-nav"}, std::vector<std::string>{"-keep", "-xml"},
+          std::vector<std::string>{"-v", "2", "-output"}}) {
+        std::vector<std::string> args = {"-group", "^S"};
+        args.insert(args.end(), setting.begin(), setting.end());
+        ExpectSameRuns(project, blankLines, args, 0);
     }
 }
 
