@@ -259,11 +259,16 @@ std::unique_ptr<Contig> ContigPrefetch::NextContig()
         contigsTaken = c + 1;
     }
     changed.notify_all();
+    // The thread is past the contig before (the driver is done with it), so
+    // what it kept of that contig's reads goes.
+    if (c > 0)
+        std::vector<ReadJob>().swap(contigs[c - 1].reads);
     // The thread stopped short of this contig (after an error): it is read as usual.
     if (!passed)
         return ace.ReadContig(index[c]);
     ContigJob& job = contigs[c];
     std::cerr << job.messages;
+    std::string().swap(job.messages);
     if (job.error)
         std::rethrow_exception(job.error);
     job.handedOver = job.contig.get();

@@ -143,9 +143,13 @@ void ContigWorkers::RunJob(std::size_t j, Worker& worker)
             job.contig->deferredPhdRewrites = nullptr;
         }
     } catch (...) {
+        // The contig stays for the PHD files of the reads let go before the
+        // error, which the run rewrites before it ends.
         worker.contig = nullptr;
-        job.contig.reset();
-        job.rewrites.clear();
+        if (job.contig) {
+            job.contig->log = nullptr;
+            job.contig->deferredPhdRewrites = nullptr;
+        }
         job.error = std::current_exception();
     }
     currentWorker = nullptr;
@@ -217,8 +221,10 @@ std::unique_ptr<Contig> ContigWorkers::Next()
         return ReadAndAnalyse(entries[j]);
     }
     Replay(job);
-    if (job.error)
+    if (job.error) {
+        job.contig.reset();
         std::rethrow_exception(std::exchange(job.error, nullptr));
+    }
     return std::move(job.contig);
 }
 

@@ -25,8 +25,9 @@ using TestSupport::ProjectSpec;
 using TestSupport::RunResult;
 
 // Contigs of 60, 202, 200, 6 (one read without its PHD file), 4 (none of
-// them chosen by "-group ^S") and 300 reads, with sites of one heterozygote
-// and one homozygote, and foreign CT blocks after the last contig.
+// them chosen by "-group ^S"), 300 and 80 reads (over a consensus so long
+// that the analysis lets its first reads go before it loads the last),
+// with heterozygous sites, and foreign CT blocks after the last contig.
 ProjectSpec MixedProject()
 {
     const TestSupport::TraceModel model = ProjectGenerator::ConverterTraces();
@@ -35,9 +36,12 @@ ProjectSpec MixedProject()
     const struct {
         const char* name;
         int samples;
-    } contigs[] = {{"plate", 30}, {"wide", 101}, {"edge", 100}, {"lone", 3}, {"none", 2}, {"tail", 150}};
+        int length;     // of the consensus; the reads are 200 bases long
+    } contigs[] = {{"plate", 30, 260},  {"wide", 101, 260}, {"edge", 100, 260},
+                   {"lone", 3, 260},    {"none", 2, 260},   {"tail", 150, 260},
+                   {"long", 40, 1400}};
     for (const auto& c : contigs) {
-        ContigSpec contig = generator.SampleContig(c.name, 260, c.samples, 200, model);
+        ContigSpec contig = generator.SampleContig(c.name, c.length, c.samples, 200, model);
         // Every seventh sample heterozygous at a column of its stretch.
         for (std::size_t r = 0; r + 1 < contig.reads.size(); r += 14) {
             TestSupport::ReadSpec& read = contig.reads[r];
@@ -45,6 +49,13 @@ ProjectSpec MixedProject()
             const char allele = TestSupport::OtherThan(contig.consensus[column - 1], 'G');
             ProjectGenerator::PlantHeterozygote(read, column, allele, model);
             ProjectGenerator::PlantHeterozygote(contig.reads[r + 1], column, allele, model);
+        }
+        // A site of five heterozygous samples where "long" begins, so that
+        // the reads it lets go first have tags for their PHD files.
+        if (std::string(c.name) == "long") {
+            const char allele = TestSupport::OtherThan(contig.consensus[159], 'T');
+            for (std::size_t r = 0; r < 10; ++r)
+                ProjectGenerator::PlantHeterozygote(contig.reads[r], 160, allele, model);
         }
         // Each read's files its own: the contig's name after the sample's.
         for (TestSupport::ReadSpec& read : contig.reads) {
@@ -165,6 +176,21 @@ private:
     cpu_set_t saved;
 };
 
+// Cuts the fifth line of the read's .poly file after its eighth word.
+void TruncatePolyLine(const std::string& folder, const std::string& read)
+{
+    const std::string path = folder + "/poly_dir/" + read + ".poly";
+    std::string text = TestSupport::ReadFile(path);
+    std::size_t line = 0;
+    for (int i = 0; i < 5; ++i)
+        line = text.find('\n', line) + 1;
+    std::size_t cut = line;
+    for (int word = 0; word < 8; ++word)
+        cut = text.find(' ', cut) + 1;
+    text.erase(cut - 1, text.find('\n', cut) - cut + 1);
+    TestSupport::WriteFile(path, text);
+}
+
 void ExpectSameRuns(const Pristine& project, const Change& change, const std::vector<std::string>& args,
                     int status)
 {
@@ -205,10 +231,11 @@ TEST(ParallelRunTest, AParallelRunWritesWhatARunOnOneProcessorWrites)
 
 TEST(ParallelRunTest, PhdFilesRewrittenForContigsOfFewReadsAreRewrittenAsOnOneProcessor)
 {
-    // Contigs of up to 200 reads only. The last read of "lone" names the PHD
-    // file of a read of "plate", which the run rewrites first: blank lines
-    // there become one, and the line of a tag that draws a warning moves up.
-    // A read of "edge" names the file of the read before it.
+    // Contigs of up to 200 reads only ("wide" and "tail" go). The last read
+    // of "lone" names the PHD file of a read of "plate", which the run
+    // rewrites first: blank lines there become one, and the line of a tag
+    // that draws a warning moves up. A read of "edge" names the file of the
+    // read before it.
     ProjectSpec spec = MixedProject();
     spec.contigs.erase(spec.contigs.begin() + 5);
     spec.contigs.erase(spec.contigs.begin() + 1);
@@ -238,6 +265,14 @@ TEST(ParallelRunTest, PhdFilesRewrittenForContigsOfFewReadsAreRewrittenAsOnOnePr
         args.insert(args.end(), setting.begin(), setting.end());
         ExpectSameRuns(project, blankLines, args, 0);
     }
+    // A run that fails at the last read of "long" has rewritten the files
+    // of the reads let go before.
+    const std::string late = spec.contigs.back().reads.back().name;
+    const Change failing = [&blankLines, &late](const std::string& folder) {
+        blankLines(folder);
+        TruncatePolyLine(folder, late);
+    };
+    ExpectSameRuns(project, failing, {"-group", "^S", "-output"}, 1);
 }
 
 TEST(ParallelRunTest, ARunThatFailsInALaterContigFailsAlikeAtTheSamePlace)
@@ -248,18 +283,7 @@ TEST(ParallelRunTest, ARunThatFailsInALaterContigFailsAlikeAtTheSamePlace)
     const ProjectSpec spec = MixedProject();
     const Pristine project(spec);
     const std::string read = spec.contigs[2].reads[40].name;
-    const Change truncateLine = [&read](const std::string& folder) {
-        const std::string path = folder + "/poly_dir/" + read + ".poly";
-        std::string text = TestSupport::ReadFile(path);
-        std::size_t line = 0;
-        for (int i = 0; i < 5; ++i)
-            line = text.find('\n', line) + 1;
-        std::size_t cut = line;
-        for (int word = 0; word < 8; ++word)
-            cut = text.find(' ', cut) + 1;
-        text.erase(cut - 1, text.find('\n', cut) - cut + 1);
-        TestSupport::WriteFile(path, text);
-    };
+    const Change truncateLine = [&read](const std::string& folder) { TruncatePolyLine(folder, read); };
     for (const std::vector<std::string>& setting :
          {std::vector<std::string>{"-update", "off", "-output"}, std::vector<std::string>{"-lomem", "off"},
           std::vector<std::string>{"-nav"}}) {
