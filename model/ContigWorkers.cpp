@@ -65,35 +65,15 @@ ContigWorkers::ContigWorkers(AnalysisRun& run, const AceFileReader& ace, std::ve
     if (run.prefetch == nullptr)
         throw std::logic_error("contig workers need the run's read-ahead");
     count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), jobs.size()));
-    // Room first: a started thread must not be dropped by a failing push_back.
     workers.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         workers.push_back(std::make_unique<Worker>(*this, run));
-    threads.reserve(workers.size());
-    try {
-        for (std::unique_ptr<Worker>& worker : workers)
-            threads.push_back(StartWorkerThread(&ContigWorkers::Work, this, std::ref(*worker)));
-    } catch (...) {
-        Stop();
-        throw;
-    }
+    threads.Start(count, [this](int i) { Work(*workers[static_cast<std::size_t>(i)]); });
 }
 
 ContigWorkers::~ContigWorkers()
 {
-    Stop();
-}
-
-void ContigWorkers::Stop()
-{
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stop = true;
-    }
-    changed.notify_all();
-    for (std::thread& thread : threads)
-        thread.join();
-    threads.clear();
+    threads.Stop();
 }
 
 // ---- The workers ----

@@ -38,11 +38,11 @@
 #include <mutex>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "ContigIndexEntry.h"
+#include "WorkerThread.h"
 
 namespace Tervalion {
 
@@ -102,8 +102,6 @@ private:
         bool again = false;         // under mutex: to be read and analysed anew
     };
 
-    // Ends and joins the threads started.
-    void Stop();
     void Work(Worker& worker);
     // Takes the next job and runs it with the lock let go meanwhile.
     void RunJob(std::unique_lock<std::mutex>& lock, Worker& worker);
@@ -134,7 +132,7 @@ private:
     std::size_t taken = 0;              // jobs handed over
     std::map<std::string, std::vector<std::size_t>> phdFiles;  // with updating: the jobs that loaded each
     bool stop = false;
-    std::vector<std::thread> threads;   // last: started once the rest is set
+    WorkerThreadGroup threads{mutex, changed, stop};    // last: started once the rest is set, joined first
 };
 
 }  // namespace Tervalion

@@ -4,7 +4,6 @@
 // navigation files, ACE and PHD files, the same messages in the same order
 // and end with the same status, whatever the settings.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <cstring>
@@ -146,36 +145,6 @@ std::map<std::string, std::string> RunOn(const Pristine& project, const Change& 
     return outputs;
 }
 
-// The processors of the test process (and what it starts), for the length
-// of a scope: the first of those it may use.
-class OneProcessor {
-public:
-    OneProcessor() : bound(sched_getaffinity(0, sizeof saved, &saved) == 0)
-    {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-            if (CPU_ISSET(cpu, &saved)) {
-                CPU_SET(cpu, &one);
-                break;
-            }
-        }
-        bound = bound && sched_setaffinity(0, sizeof one, &one) == 0;
-    }
-    ~OneProcessor()
-    {
-        if (bound)
-            sched_setaffinity(0, sizeof saved, &saved);
-    }
-    OneProcessor(const OneProcessor&) = delete;
-    OneProcessor& operator=(const OneProcessor&) = delete;
-
-    bool bound;
-
-private:
-    cpu_set_t saved;
-};
-
 // Cuts the fifth line of the read's .poly file after its eighth word.
 void TruncatePolyLine(const std::string& folder, const std::string& read)
 {
@@ -201,7 +170,7 @@ void ExpectSameRuns(const Pristine& project, const Change& change, const std::ve
     const std::map<std::string, std::string> parallel = RunOn(project, change, args);
     std::map<std::string, std::string> serial;
     {
-        OneProcessor one;
+        TestSupport::BoundToProcessors one(1);
         ASSERT_TRUE(one.bound);
         serial = RunOn(project, change, args);
     }

@@ -3,8 +3,6 @@
 // is what it would have read and analysed itself, contig after contig.
 #include <gtest/gtest.h>
 
-#include <sched.h>
-
 #include <cstdio>
 
 #include <memory>
@@ -137,37 +135,11 @@ TEST_F(ContigWorkersTest, AnErrorComesAtItsContigsTurnAfterWhatCameBefore)
     EXPECT_EQ(Run(3), parseError);
 }
 
-// The processors the calling thread may run on, for the length of a scope.
-class BoundThread {
-public:
-    explicit BoundThread(int processors) : ok(sched_getaffinity(0, sizeof saved, &saved) == 0)
-    {
-        cpu_set_t cpus;
-        CPU_ZERO(&cpus);
-        int taken = 0;
-        for (int cpu = 0; cpu < CPU_SETSIZE && taken < processors; ++cpu) {
-            if (CPU_ISSET(cpu, &saved)) {
-                CPU_SET(cpu, &cpus);
-                ++taken;
-            }
-        }
-        ok = ok && taken == processors && sched_setaffinity(0, sizeof cpus, &cpus) == 0;
-    }
-    ~BoundThread() { sched_setaffinity(0, sizeof saved, &saved); }
-    BoundThread(const BoundThread&) = delete;
-    BoundThread& operator=(const BoundThread&) = delete;
-
-    bool ok;
-
-private:
-    cpu_set_t saved;
-};
-
 TEST_F(ContigWorkersTest, NoWorkersOnAMachineOfTwo)
 {
     for (int processors : {1, 2, 3, 4}) {
-        BoundThread bound(processors);
-        if (!bound.ok)
+        TestSupport::BoundToProcessors bound(processors);
+        if (!bound.bound)
             continue;   // not that many processors here
         EXPECT_EQ(ContigWorkers::WorkersAvailable(), processors <= 2 ? 0 : processors - 1) << processors;
     }
