@@ -1,5 +1,7 @@
 #include "ReadWorkers.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -9,7 +11,11 @@ namespace Tervalion {
 
 int ReadWorkers::HelpersAvailable()
 {
-    return std::clamp(ProcessorsAvailable() - 2, 0, kMostHelpers);
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0)
+        return 0;
+    return std::clamp(CPU_COUNT(&cpus) - 2, 0, kMostHelpers);
 }
 
 ReadWorkers::ReadWorkers(int helpers)

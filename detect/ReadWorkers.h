@@ -14,7 +14,7 @@
 #include <mutex>
 #include <vector>
 
-#include "WorkerThread.h"
+#include "WorkerThreads.h"
 
 namespace Tervalion {
 

@@ -12,7 +12,7 @@
 #include "FileReader.h"
 #include "ReadLoader.h"
 #include "String.h"
-#include "WorkerThread.h"
+#include "WorkerThreads.h"
 
 namespace Tervalion {
 

@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "ContigIndexEntry.h"
-#include "WorkerThread.h"
+#include "WorkerThreads.h"
 
 namespace Tervalion {
 
