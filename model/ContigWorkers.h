@@ -9,9 +9,8 @@
 // buffers) and the analysis the driver gives, all with the contig's
 // messages kept as text; it writes no file. The driver takes the contigs
 // back in list order through Next (doing a contig itself rather than wait
-// for one), which prints each contig's messages then,
-// as the run on one thread would have printed them by that moment, and
-// throws its error there. So what the run writes, and in which order, stays
+// for one), which prints each contig's messages then, as the run on one
+// thread would have printed them by that moment, and throws its error there. So what the run writes, and in which order, stays
 // as it is on one thread: the driver writes every report block, navigation
 // entry and rewritten file itself, contig after contig.
 //
