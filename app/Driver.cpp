@@ -4,6 +4,7 @@
 // footer, closes the navigation files and writes the tags back into the ACE
 // file. At most one contig is in memory at a time; what outlives a contig is
 // its summary for the write-back.
+#include <algorithm>
 #include <cstddef>
 #include <iostream>
 #include <memory>
@@ -18,9 +19,11 @@
 #include "ContigIndexEntry.h"
 #include "ContigPrefetch.h"
 #include "ContigSummary.h"
+#include "ContigWorkers.h"
 #include "NormalOutFile.h"
 #include "ParseError.h"
 #include "ReMatcher.h"
+#include "ReadWorkers.h"
 #include "String.h"
 #include "StringPredicate.h"
 #include "XMLOutFile.h"
@@ -46,7 +49,7 @@ std::unique_ptr<StringPredicate> MakeReadSelector(const std::string& pattern)
 
 // The index pass: the contig index, the ACE file checked whole and its reads
 // listed. A malformed file ends the run before anything is written.
-std::vector<ContigIndexEntry> ReadIndex(const AceFileReader& aceReader)
+std::vector<ContigIndexEntry> ReadIndex(AceFileReader& aceReader)
 {
     try {
         return aceReader.ReadContigIndex();
@@ -55,6 +58,76 @@ std::vector<ContigIndexEntry> ReadIndex(const AceFileReader& aceReader)
         throw 1;
     }
 }
+
+// The contigs of the index in order, read and, where the run allows it,
+// analysed ahead on threads of their own: on a machine of more than two
+// processors, the large contigs through the read-ahead, whose thread reads
+// the next contig and the next reads while the driver's thread analyses,
+// and the small ones (no more reads than get helpers) through the contig
+// workers, which read and analyse several at once; otherwise each contig is
+// read when its turn comes. What a contig brings (messages, errors) is
+// printed or thrown when the driver takes it.
+class ContigSource {
+public:
+    ContigSource(AnalysisRun& run, const AceFileReader& ace, const std::vector<ContigIndexEntry>& index,
+                 const Options& options)
+        : ace(ace), index(index)
+    {
+        const int workers = ContigWorkers::WorkersAvailable();
+        if (workers == 0)
+            return;
+        auto isSmall = [](const ContigIndexEntry& entry) {
+            return static_cast<std::size_t>(entry.placements) <= ReadWorkers::kReadsForHelpers;
+        };
+        const bool allSmall = std::all_of(index.begin(), index.end(), isSmall);
+        std::vector<ContigIndexEntry> small;
+        toWorkers.resize(index.size());
+        for (std::size_t i = 0; i < index.size(); ++i) {
+            toWorkers[i] = WorkersMayAnalyse(options, allSmall) && isSmall(index[i]);
+            (toWorkers[i] ? small : large).push_back(index[i]);
+        }
+        prefetch = std::make_unique<ContigPrefetch>(run, ace, large);
+        if (!small.empty()) {
+            contigWorkers = std::make_unique<ContigWorkers>(
+                run, ace, std::move(small), [&options](Contig& contig) { contig.Process(options); }, workers);
+        }
+    }
+
+    // The next contig; analysed tells whether it comes analysed already.
+    std::unique_ptr<Contig> Next(bool& analysed)
+    {
+        const std::size_t i = taken++;
+        analysed = false;
+        if (!prefetch)
+            return ace.ReadContig(index.at(i));
+        if (!toWorkers.at(i))
+            return prefetch->NextContig();
+        std::unique_ptr<Contig> contig = contigWorkers->Next();
+        analysed = !contig->empty();
+        return contig;
+    }
+
+private:
+    // Where the analysis draws random numbers (the indel loci), it runs on
+    // the driver's thread, contig after contig. The PHD files that the
+    // streaming pipeline rewrites are rewritten by the driver's thread for
+    // the contig workers too, but a file that reads of the read-ahead's
+    // contigs and of the workers' both name could be read before its
+    // rewrite: with such rewrites the workers take every contig or none.
+    static bool WorkersMayAnalyse(const Options& options, bool allSmall)
+    {
+        return !options.indelOn && (allSmall || !(options.updateFiles && options.lowMemory));
+    }
+
+    const AceFileReader& ace;
+    const std::vector<ContigIndexEntry>& index;
+    std::size_t taken = 0;
+    std::vector<bool> toWorkers;        // per entry: analysed by the contig workers
+    std::vector<ContigIndexEntry> large;    // the entries of the read-ahead
+    // The read-ahead passes the workers' loads on to them, so it outlives them.
+    std::unique_ptr<ContigPrefetch> prefetch;
+    std::unique_ptr<ContigWorkers> contigWorkers;
+};
 
 ContigSummary Summarise(const Contig& contig)
 {
@@ -103,7 +176,8 @@ void Application::ProcessAssemblyIn(AnalysisRun& run, int argc, char** argv)
         // Clearing leaves the files of reads that the analysis would not
         // read as theirs; the index pass lists the reads (every one of them).
         const StringTrue everyRead;
-        ReadIndex(AceFileReader(run.aceFile, &globalOptions, &run, &everyRead));
+        AceFileReader everyReadOfTheFile(run.aceFile, &globalOptions, &run, &everyRead);
+        ReadIndex(everyReadOfTheFile);
         run.ClearOwnTags();
         return;
     }
@@ -115,9 +189,9 @@ void Application::ProcessAssemblyIn(AnalysisRun& run, int argc, char** argv)
     // analysis rewrites the first PHD file.
     run.CheckAceFileRewritable();
 
-    // From here on the contig passes and the loads of the reads run ahead
-    // on a thread of their own.
-    ContigPrefetch prefetch(run, aceReader, index);
+    // From here on the contig passes and the loads of the reads, and the
+    // analysis of small contigs, may run ahead on threads of their own.
+    ContigSource contigs(run, aceReader, index, globalOptions);
 
     std::unique_ptr<OutFile<char>> writer;
     if (globalOptions.xmlOutput)
@@ -131,13 +205,15 @@ void Application::ProcessAssemblyIn(AnalysisRun& run, int argc, char** argv)
 
     std::vector<ContigSummary> summaries;
     for (std::size_t i = 0; i < index.size(); ++i) {
-        std::unique_ptr<Contig> contig = prefetch.NextContig();
+        bool analysed = false;
+        std::unique_ptr<Contig> contig = contigs.Next(analysed);
         if (contig->empty()) {
             std::cerr << "warning: contig `" << contig->consensus.name
                       << "' contains no reads - skipping." << '\n';
             continue;
         }
-        contig->Process(globalOptions);
+        if (!analysed)
+            contig->Process(globalOptions);
         writer->WriteContig(*contig);
         run.WriteNavRegions(*contig);
         run.WriteIndelNavRegions(*contig);

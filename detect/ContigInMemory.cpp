@@ -90,7 +90,7 @@ void WalkSite(Contig& contig, SiteEvaluator& sites, CoveringReads& reads, int p)
 
 void Contig::ProcessInMemory(const Options& options)
 {
-    ProgressMeter meter(100);
+    ProgressMeter meter(100, Log());
     // The walk keeps its place among the microsatellites in the map's own cursor.
     SiteEvaluator sites(*this, options, microsatellites.cursor);
     indelOn = options.indelOn;
@@ -126,7 +126,7 @@ void Contig::ProcessInMemory(const Options& options)
     // The microsatellites of the rebuilt consensus.
     sites.FindRepeats();
 
-    std::cerr << "Searching for SNPs\n";
+    Log() << "Searching for SNPs\n";
     meter.SetTotal(paddedLength);
     meter.Start();
     CoveringReads reads(*this);

@@ -25,7 +25,7 @@ namespace Tervalion {
 
 void Contig::Process(const Options& options)
 {
-    std::cerr << "Processing the contig " << consensus.name << "\n";
+    Log() << "Processing the contig " << consensus.name << "\n";
     if (options.lowMemory)
         ProcessLowMemory(options);
     else
@@ -40,9 +40,6 @@ namespace {
 const int kContextReach = 20;
 // Reads loaded per batch at least.
 const int kBatchSize = 50;
-// Contigs of more reads than this share the per-read steps out among helper
-// threads; for fewer, starting them would cost about what they save.
-const size_t kReadsForHelpers = 4 * kBatchSize;
 
 // One run of the streaming pipeline over a contig.
 class StreamingWalk {
@@ -125,7 +122,7 @@ StreamingWalk::StreamingWalk(Contig& contig, const Options& options)
       order(contig.begin(), contig.end()),
       columnTag(contig.columnSites.begin()),
       columnIndelTag(contig.columnIndelSites.begin()),
-      meter(contig.paddedLength + 4 * static_cast<int>(contig.size()))
+      meter(contig.paddedLength + 4 * static_cast<int>(contig.size()), contig.Log())
 {
     std::stable_sort(order.begin(), order.end(), Sequence::CompareByStart);
 }
@@ -143,7 +140,7 @@ void StreamingWalk::Run()
         indels = std::make_unique<IndelDetector>(options.showIndelData, options.minRepeatCopies);
         indels->PrepareSearch(contig);
     }
-    if (!indelSearch && order.size() > kReadsForHelpers) {
+    if (!indelSearch && order.size() > ReadWorkers::kReadsForHelpers) {
         if (int helpers = ReadWorkers::HelpersAvailable(); helpers > 0)
             workers = std::make_unique<ReadWorkers>(helpers);
     }
@@ -163,7 +160,7 @@ void StreamingWalk::Run()
     } while (sitePosition < contig.paddedLength);
 
     ReleaseReads(true);
-    std::cerr << "\n\n" << (options.updateFiles ? "Updated the PHD files." : "Not updating the PHD files.")
+    contig.Log() << "\n\n" << (options.updateFiles ? "Updated the PHD files." : "Not updating the PHD files.")
               << "\n";
     if (indelSearch) {
         // After every read is released and every genotype call of the walk
@@ -194,7 +191,7 @@ void StreamingWalk::RebuildConsensus()
 {
     consensusBoundary = StartAt(loadCursor);
     if (Detail())
-        std::cerr << "Building consensus for sites " << consensusPosition << " - " << consensusBoundary << "\n";
+        contig.Log() << "Building consensus for sites " << consensusPosition << " - " << consensusBoundary << "\n";
     // An 'N' of the consensus is rebuilt too; only pads keep their place.
     Sweep(consensusPosition, consensusBoundary, [this](int p) {
         if (contig.consensus.IsBaseAt(p))
@@ -220,7 +217,7 @@ void StreamingWalk::NormalizeReads()
         // and before its peaks are normalised.
         if (indels) {
             if (Detail())
-                std::cerr << "DEBUG: Searching sequence " << read.name << " for indels.\n";
+                contig.Log() << "DEBUG: Searching sequence " << read.name << " for indels.\n";
             indels->ScanRead(contig, read, *contig.active);
         }
         read.NormalizePeaks();
@@ -284,7 +281,7 @@ void StreamingWalk::EvaluateSites()
 {
     int boundary = std::min(StartAt(residualCursor), contig.paddedLength);
     if (Detail())
-        std::cerr << "Processing sites " << sitePosition << " - " << boundary << "\n";
+        contig.Log() << "Processing sites " << sitePosition << " - " << boundary << "\n";
     Sweep(sitePosition, boundary, [this](int p) { Visit(p); });
 }
 
@@ -313,7 +310,7 @@ void StreamingWalk::Visit(int p)
     float score = sites.Score(insideRepeat);
     char callBase = sites.CallGenotypes(p, consensusBase, score);
     if (Detail())
-        std::cerr << "Phase4: posn " << p << " " << offered << " sequences. score " << static_cast<double>(score)
+        contig.Log() << "Phase4: posn " << p << " " << offered << " sequences. score " << static_cast<double>(score)
                   << "\n";
 
     TakeTags(columnTag, contig.columnSites, p, columnTagPosition, nullptr);
@@ -372,7 +369,7 @@ void StreamingWalk::ReleaseReads(bool all)
         if (!all && read->usable && End(read) >= sitePosition)
             break;
         if (Detail())
-            std::cerr << "Releasing sequence " << read->name << "\n";
+            contig.Log() << "Releasing sequence " << read->name << "\n";
         meter.Step(options.updateFiles ? "updating PHD files" : "processing");
         read->ReleaseBaseData();
         --loaded;

@@ -75,7 +75,7 @@ void MarkInvalid(Sequence& read)
     read.clipEnd = 0;
     read.usable = false;
     if (read.options->verbosity > 0)
-        std::cerr << "Warning: invalid sequence " << read.name << '\n';
+        read.contig->Log() << "Warning: invalid sequence " << read.name << '\n';
 }
 
 // Whether the read has no base inside the contig, or reaches beyond the

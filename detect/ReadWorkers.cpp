@@ -15,32 +15,12 @@ int ReadWorkers::HelpersAvailable()
 
 ReadWorkers::ReadWorkers(int helpers)
 {
-    // Room first: a started thread must not be dropped by a failing push_back.
-    threads.reserve(static_cast<std::size_t>(std::max(helpers, 0)));
-    try {
-        for (int i = 0; i < helpers; ++i)
-            threads.push_back(StartWorkerThread(&ReadWorkers::Work, this));
-    } catch (...) {
-        Stop();
-        throw;
-    }
+    threads.Start(helpers, [this](int) { Work(); });
 }
 
 ReadWorkers::~ReadWorkers()
 {
-    Stop();
-}
-
-void ReadWorkers::Stop()
-{
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stop = true;
-    }
-    changed.notify_all();
-    for (std::thread& thread : threads)
-        thread.join();
-    threads.clear();
+    threads.Stop();
 }
 
 void ReadWorkers::ForEach(const std::vector<Sequence*>& list, void (*stepOfRead)(Sequence&))
@@ -53,7 +33,7 @@ void ReadWorkers::ForEach(const std::vector<Sequence*>& list, void (*stepOfRead)
         step = stepOfRead;
         next = 0;
         error = nullptr;
-        busy = static_cast<int>(threads.size());
+        busy = static_cast<int>(threads.Size());
         ++generation;
     }
     changed.notify_all();

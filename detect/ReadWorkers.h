@@ -12,8 +12,9 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "WorkerThreads.h"
 
 namespace Tervalion {
 
@@ -40,17 +41,18 @@ public:
     void ForEach(const std::vector<Sequence*>& reads, void (*step)(Sequence&));
 
     static constexpr int kMostHelpers = 3;
+    // Contigs of more reads than this share their per-read steps out among
+    // helpers; for fewer, starting the helpers would cost about what they
+    // save, and the driver has such contigs analysed several at once.
+    static constexpr std::size_t kReadsForHelpers = 200;
 
 private:
-    // Ends and joins the threads started.
-    void Stop();
     void Work();
     // Takes the reads of the current list one by one until none is left.
     void TakeReads();
 
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<std::thread> threads;
     // The current list, under mutex: given out by next (also under mutex).
     const std::vector<Sequence*>* reads = nullptr;
     void (*step)(Sequence&) = nullptr;
@@ -59,6 +61,7 @@ private:
     int busy = 0;                   // helpers still on the current list
     std::exception_ptr error;
     bool stop = false;
+    WorkerThreadGroup threads{mutex, changed, stop};    // last: joined first
 };
 
 }  // namespace Tervalion

@@ -58,11 +58,21 @@ bool IsCalledLetter(char c)
     return c == 'A' || c == 'C' || c == 'G' || c == 'T';
 }
 
-// ln(1 + amplitude); an amplitude of 0 (every base without a secondary) is
-// ln 1, exactly 0, without the call.
+// ln(1 + amplitude). The amplitudes of 16-bit traces are looked up in a
+// table made once of the very floats the call gives (a call costs about
+// ten look-ups, and each base takes two); the rest are computed.
 float LogAmplitude(int amplitude)
 {
-    return amplitude == 0 ? 0.0f : static_cast<float>(std::log(1.0 + amplitude));
+    constexpr int kTabled = 1 << 16;
+    static const std::vector<float> table = [] {
+        std::vector<float> logs(kTabled);
+        for (int a = 0; a < kTabled; ++a)
+            logs[static_cast<std::size_t>(a)] = static_cast<float>(std::log(1.0 + a));
+        return logs;
+    }();
+    if (amplitude >= 0 && amplitude < kTabled)
+        return table[static_cast<std::size_t>(amplitude)];
+    return static_cast<float>(std::log(1.0 + amplitude));
 }
 
 double Square(float x)

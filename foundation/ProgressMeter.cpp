@@ -17,8 +17,11 @@ int AtLeastOne(int total)
 
 }  // namespace
 
-ProgressMeter::ProgressMeter(int total)
-    : isTerminal(isatty(STDERR_FILENO) == 1),
+ProgressMeter::ProgressMeter(int total) : ProgressMeter(total, std::cerr) {}
+
+ProgressMeter::ProgressMeter(int total, std::ostream& out)
+    : out(&out),
+      isTerminal(isatty(STDERR_FILENO) == 1),
       total(AtLeastOne(total)),
       count(0),
       percent(0),
@@ -54,19 +57,19 @@ void ProgressMeter::Step(const char* label)
 void ProgressMeter::Print(const char* label)
 {
     EraseLine();
-    std::cerr << std::setw(4) << percent << "% done";
+    *out << std::setw(4) << percent << "% done";
     if (label != nullptr)
-        std::cerr << " (" << label << ")";
+        *out << " (" << label << ")";
     if (isTerminal)
-        std::cerr << "\x1b[A";
-    std::cerr << '\n';
-    std::cerr.flush();
+        *out << "\x1b[A";
+    *out << '\n';
+    out->flush();
 }
 
 void ProgressMeter::EraseLine()
 {
     if (isTerminal)
-        std::cerr << "\x1b[2K";
+        *out << "\x1b[2K";
 }
 
 }  // namespace Tervalion

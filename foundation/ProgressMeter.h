@@ -4,6 +4,8 @@
 // percentage gives a new line.
 #pragma once
 
+#include <iosfwd>
+
 namespace Tervalion {
 
 class ProgressMeter {
@@ -11,6 +13,9 @@ public:
     // A meter for total steps; notes whether standard error is a terminal.
     // A total below 1 counts as 1.
     explicit ProgressMeter(int total);
+    // The same, its lines written to out: text that goes to standard error
+    // later, so they are written as for standard error.
+    ProgressMeter(int total, std::ostream& out);
 
     // Passes: a pass is opened with SetTotal and then Start.
     // The total for the next pass; the percentage starts again from 0 (the
@@ -22,13 +27,14 @@ public:
     // the percentage changed.
     void Step(const char* label = nullptr);
 
-    // Output on standard error (errors of the stream are not looked at).
+    // Output on standard error or out (errors of the stream are not looked at).
     // Writes one progress line with the label (none when null).
     void Print(const char* label = nullptr);
     // On a terminal erases the current line (ESC "[2K"); otherwise nothing.
     void EraseLine();
 
 private:
+    std::ostream* out;
     bool isTerminal;
     int total;       // steps that make 100 percent
     int count;       // 100 times the steps taken since the last start

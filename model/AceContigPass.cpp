@@ -1,7 +1,8 @@
 // AceFileReader::ReadContig: the contig pass. From the contig's CO line it
 // reads the consensus, the AF lines of the selected reads, the places of
 // their RD blocks, the reference read and, to the end of the file, the CT
-// blocks of this contig whose types the rc file names.
+// blocks of this contig whose types the rc file names: those the index pass
+// listed straight from the list, without reading the blocks of the others.
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -54,8 +55,9 @@ private:
     void ReadSequenceStart();
     void ReadReferenceBases();
     void ReadConsensusTag();
-    // Reads the CT blocks from here to the end of the file as listed by an
-    // earlier pass; false, nothing read, when they are not listed from here.
+    // Reads this contig's CT blocks from here to the end of the file as the
+    // index pass listed them; false, nothing read, when they are not listed
+    // from here.
     [[nodiscard]] bool ReadListedTagBlocks();
     void FileTag(const std::string& type, int start, int end, const std::string& comment);
     void Finish();
@@ -89,20 +91,12 @@ std::unique_ptr<Contig> ContigPass::Run()
 
     // Only AF, RD, CO and CT{ lines count; all other records and blocks are
     // passed over line by line. After the next contig's CO line only CT
-    // blocks are still read: where an earlier pass has listed them from
-    // there on, straight from one to the next; otherwise line by line, and
-    // the first pass to get to the end of the file lists them for the
-    // passes after it.
-    std::vector<AceFileReader::TagBlock> blocks;
-    long long blocksFrom = -1;          // where this pass began to list them
-    long long at = reader.Tell();       // where the next line starts
+    // blocks are still read: where the index pass has listed them, just
+    // this contig's, straight from one to the next; otherwise line by line.
     while (NextLine()) {
         const char* first = WordText::SkipBlanks(line.data);
         if (WordText::WordIs(first, "CT{")) {
-            const int ctLine = lineNo;
             ReadConsensusTag();
-            if (blocksFrom >= 0)
-                blocks.push_back(AceFileReader::TagBlock{at, ctLine, reader.Tell()});
         } else if (pastContig) {
             // Past the contig only CT blocks count.
         } else if (WordText::WordIs(first, "AF")) {
@@ -113,14 +107,7 @@ std::unique_ptr<Contig> ContigPass::Run()
             pastContig = true;
             if (ReadListedTagBlocks())
                 break;
-            if (ace.tagBlocksFrom < 0)
-                blocksFrom = reader.Tell();
         }
-        at = reader.Tell();
-    }
-    if (blocksFrom >= 0) {
-        ace.tagBlocks = std::move(blocks);
-        ace.tagBlocksFrom = blocksFrom;
     }
     Finish();
     return std::move(contig);
@@ -130,20 +117,27 @@ bool ContigPass::ReadListedTagBlocks()
 {
     // The listed blocks are those a line-by-line pass from here would meet
     // only when here lies outside every one of them.
+    const AceFileReader::TagBlockList& listed = ace.tagBlocks;
+    if (!listed.complete)
+        return false;
     const long long here = reader.Tell();
-    const std::vector<AceFileReader::TagBlock>& listed = ace.tagBlocks;
-    if (ace.tagBlocksFrom < 0 || here < ace.tagBlocksFrom)
-        return false;
-    auto next = std::lower_bound(listed.begin(), listed.end(), here,
+    const std::vector<AceFileReader::TagBlock>& blocks = listed.blocks;
+    auto next = std::lower_bound(blocks.begin(), blocks.end(), here,
                                  [](const AceFileReader::TagBlock& block, long long place) { return block.offset < place; });
-    if (next != listed.begin() && std::prev(next)->end > here)
+    if (next != blocks.begin() && std::prev(next)->end > here)
         return false;
-    for (; next != listed.end(); ++next) {
-        if (!reader.Seek(next->offset)) {
+    auto own = listed.ofContig.find(contig->consensus.name);
+    if (own == listed.ofContig.end())
+        return true;
+    const std::size_t from = static_cast<std::size_t>(next - blocks.begin());
+    const std::vector<std::size_t>& places = own->second;
+    for (auto place = std::lower_bound(places.begin(), places.end(), from); place != places.end(); ++place) {
+        const AceFileReader::TagBlock& block = blocks[*place];
+        if (!reader.Seek(block.offset)) {
             log << "ERROR: cannot seek in ACE file " << ace.fileName;
             throw 1;
         }
-        lineNo = next->line - 1;
+        lineNo = block.line - 1;
         if (!NextLine())
             Fail("unexpected EOF");
         ReadConsensusTag();
@@ -273,20 +267,9 @@ void ContigPass::ReadConsensusTag()
     if (!NextLine())
         Fail("unexpected EOF after `CT{'");
     // The header: contig name, tag type, program word, start, end.
-    std::string words[3];
-    for (std::string& text : words) {
-        if (!NextWord())
-            Fail("invalid CT block");
-        text.assign(word.data, static_cast<std::size_t>(word.length));
-    }
-    bool startFound = false;
-    bool endFound = false;
-    const int start = NextWord() ? WordText::LeadingInt(word.data, startFound) : 0;
-    const int end = NextWord() ? WordText::LeadingInt(word.data, endFound) : 0;
-    if (!startFound || !endFound)
+    AceFileReader::TagHeader header;
+    if (!AceFileReader::ReadTagHeader(scanner, word, header))
         Fail("invalid CT block");
-    const std::string& tagContig = words[0];
-    const std::string& type = words[1];
 
     // The line after the header is consumed whatever it holds; a comment
     // runs from a COMMENT{ line to a C} line, each line kept whole.
@@ -299,8 +282,8 @@ void ContigPass::ReadConsensusTag()
             comment.push_back('\n');
         }
     }
-    if (tagContig == contig->consensus.name)
-        FileTag(type, WordText::MinusOne(start), WordText::MinusOne(end), comment);
+    if (header.contig == contig->consensus.name)
+        FileTag(header.type, WordText::MinusOne(header.start), WordText::MinusOne(header.end), comment);
 }
 
 void ContigPass::FileTag(const std::string& type, int start, int end, const std::string& comment)

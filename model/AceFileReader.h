@@ -12,6 +12,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ContigIndexEntry.h"
@@ -21,7 +22,9 @@ namespace Tervalion {
 class AnalysisRun;
 class Contig;
 class Options;
+class String;
 class StringPredicate;
+class StringScanner;
 
 class AceFileReader {
 public:
@@ -38,20 +41,35 @@ public:
     // "ERROR: can not open the ACE file " and the name and throws the integer
     // 1; malformed input throws ParseError, and so does a file that a cut or
     // a lost line has damaged (AceRecordCheck). The run's assemblyReads then
-    // list the file's reads and their PHD files.
-    std::vector<ContigIndexEntry> ReadContigIndex() const;
+    // list the file's reads and their PHD files. On the way it lists the
+    // file's CT blocks (tagBlocks) for the contig passes after it.
+    std::vector<ContigIndexEntry> ReadContigIndex();
 
     // ---- Contig pass ----
-    // The contig whose CO line the entry names, read from there to the end of
-    // the file (CT blocks count wherever they stand after it). Throws
-    // ParseError for malformed input, the integer 1 (after its message) for
-    // a file that cannot be opened or sought and for a complemented
-    // reference read with indel detection on; nothing is returned then.
+    // The contig whose CO line the entry names, with the CT blocks of the
+    // contig wherever they stand after its CO line. Throws ParseError for
+    // malformed input, the integer 1 (after its message) for a file that
+    // cannot be opened or sought and for a complemented reference read with
+    // indel detection on; nothing is returned then.
     std::unique_ptr<Contig> ReadContig(const ContigIndexEntry& entry) const;
     // The same with the messages written to log instead of standard error.
-    // It reads only the file and the members below, so contig passes may run
-    // on another thread than the analysis.
+    // It reads only the file and the members below, which the index pass
+    // alone changes, so contig passes may run on several threads at once.
     std::unique_ptr<Contig> ReadContig(const ContigIndexEntry& entry, std::ostream& log) const;
+
+    // ---- CT blocks ----
+    // The header line of a CT block: contig name, tag type, program word,
+    // then start and end as written (1-based).
+    struct TagHeader {
+        std::string contig;
+        std::string type;
+        std::string program;
+        int start = 0;
+        int end = 0;
+    };
+    // Reads the header from the words of scanner's line (word is scratch);
+    // false when the five values are not there ("invalid CT block").
+    [[nodiscard]] static bool ReadTagHeader(StringScanner& scanner, String& word, TagHeader& header);
 
     // A CT block of the ACE file: where its CT{ line starts, that line's
     // number and where the line after the block starts.
@@ -60,17 +78,26 @@ public:
         int line;
         long long end;
     };
+    // The CT blocks of the file as a contig pass reads them past its contig
+    // (each from its CT{ line through its header, the line after it and a
+    // comment), met by reading from the AS line on: all in file order, and
+    // for each contig name of their headers where its blocks stand in that
+    // list. A pass that has left its contig at a line outside every block
+    // would meet just these blocks from there to the end of the file, so it
+    // reads only the listed ones of its contig. Complete only when the index
+    // pass has read every block without fault; a block a pass would fail on
+    // is met by reading line by line, as are all blocks when none are listed.
+    struct TagBlockList {
+        bool complete = false;
+        std::vector<TagBlock> blocks;
+        std::unordered_map<std::string, std::vector<std::size_t>> ofContig;
+    };
 
     std::string fileName;               // the ACE file (AnalysisRun::aceFile)
     const Options* options;             // the run's settings; not owned
     AnalysisRun* run;                   // tag-type sets; given to every read; not owned
     const StringPredicate* selector;    // chooses the reads; not owned
-    // The CT blocks from tagBlocksFrom (-1: none listed) to the end of the
-    // file, in file order, as the first contig pass that read there listed
-    // them; the later passes jump from one to the next. Contig passes of one
-    // reader therefore never run at the same time.
-    mutable std::vector<TagBlock> tagBlocks;
-    mutable long long tagBlocksFrom = -1;
+    TagBlockList tagBlocks;             // listed by the index pass
 };
 
 }  // namespace Tervalion

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 
 namespace Tervalion {
 
@@ -26,6 +27,11 @@ void Contig::SetConsensus(const std::string& padded)
     consensus.SetBases(text);
     paddedLength = static_cast<int>(text.size());
     coverage.reset(new int[paddedLength > 0 ? paddedLength : 1]());
+}
+
+std::ostream& Contig::Log() const
+{
+    return log != nullptr ? *log : std::cerr;
 }
 
 Sequence* Contig::FindSequence(const String& name) const

@@ -10,9 +10,11 @@
 #pragma once
 
 #include <array>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AutoPtrList.h"
@@ -45,6 +47,9 @@ public:
     Sequence* FindSequence(const String& name) const;
     // Sorts the reads by name in byte order (stable); current keeps its read.
     void SortSequencesByName();
+    // Where the analysis of the contig writes its messages: standard error,
+    // or the stream that log names.
+    std::ostream& Log() const;
 
     // ---- Results (defined with the model) ----
     // Appends the sample coverage as runs: per base of the active sequence
@@ -104,6 +109,15 @@ public:
     float indelScoreLimit = 80.0f;          // -iscore (copied by the pipelines)
     std::vector<SampleQuality> sampleQuality;   // one per prepared read
     std::map<std::string, Sequence*> readsByName;   // every selected read by name (not owning; first of a name)
+    // The messages of the contig's analysis go here instead of standard
+    // error when set (a contig analysed on a thread of its own keeps them
+    // until the driver reaches it); not owned.
+    std::ostream* log = nullptr;
+    // When set, the streaming pipeline leaves the rewriting of its reads' PHD
+    // files to the driver (a contig analysed on a thread of its own): each
+    // read that it lets go, with its calls, is listed with the length its log
+    // had reached then, where the rewrite's messages belong; not owned.
+    std::vector<std::pair<long long, Sequence*>>* deferredPhdRewrites = nullptr;
 };
 
 }  // namespace Tervalion

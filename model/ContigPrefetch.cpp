@@ -12,6 +12,7 @@
 #include "AnalysisRun.h"
 #include "Contig.h"
 #include "Options.h"
+#include "ContigWorkers.h"
 #include "ReadLoader.h"
 #include "Sequence.h"
 #include "WorkerThread.h"
@@ -57,7 +58,10 @@ ContigPrefetch::ContigPrefetch(AnalysisRun& run, const AceFileReader& ace, const
     line.SetCapacity(AnalysisRun::scratchSize);
     token.SetCapacity(AnalysisRun::scratchSize);
     spares.reserve(kSpareReads);
-    thread = StartWorkerThread(&ContigPrefetch::Work, this);
+    // Without contigs of its own it only passes the loads of the contig
+    // workers on (Deliver), and needs no thread.
+    if (!index.empty())
+        thread = StartWorkerThread(&ContigPrefetch::Work, this);
     run.prefetch = this;
 }
 
@@ -69,7 +73,8 @@ ContigPrefetch::~ContigPrefetch()
         stop = true;
     }
     changed.notify_all();
-    thread.join();
+    if (thread.joinable())
+        thread.join();
 }
 
 // ---- The thread ----
@@ -225,6 +230,9 @@ void ContigPrefetch::Exchange(SpareArrays& spare, Sequence& read)
 
 void ContigPrefetch::Recycle(Sequence& read)
 {
+    // A worker's reads load on the worker, which allocates them itself.
+    if (ContigWorkers::OnWorker())
+        return;
     // Declared before the lock: storage not kept is freed after it.
     SpareArrays spare;
     Exchange(spare, read);
@@ -251,11 +259,16 @@ std::unique_ptr<Contig> ContigPrefetch::NextContig()
         contigsTaken = c + 1;
     }
     changed.notify_all();
+    // The thread is past the contig before (the driver is done with it), so
+    // what it kept of that contig's reads goes.
+    if (c > 0)
+        std::vector<ReadJob>().swap(contigs[c - 1].reads);
     // The thread stopped short of this contig (after an error): it is read as usual.
     if (!passed)
         return ace.ReadContig(index[c]);
     ContigJob& job = contigs[c];
     std::cerr << job.messages;
+    std::string().swap(job.messages);
     if (job.error)
         std::rethrow_exception(job.error);
     job.handedOver = job.contig.get();
@@ -264,6 +277,9 @@ std::unique_ptr<Contig> ContigPrefetch::NextContig()
 
 bool ContigPrefetch::Deliver(Contig& contig, Sequence& read)
 {
+    // A contig analysed by a contig worker loads there.
+    if (ContigWorkers::LoadHere(contig, read))
+        return true;
     if (contigsTaken == 0)
         return false;
     ContigJob& job = contigs[contigsTaken - 1];

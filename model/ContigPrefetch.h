@@ -15,7 +15,9 @@
 // arrays move into the real read when it is handed over.
 //
 // The driver takes the contigs through NextContig instead of reading them;
-// AnalysisRun::LoadReadData asks Deliver for each read. Each hands over what
+// AnalysisRun::LoadReadData asks Deliver for each read, also for the reads
+// of the contigs that the contig workers (ContigWorkers) analyse, whose
+// loads Deliver passes on to them. Each hands over what
 // the thread read as the call without the thread would have done at that
 // moment: the messages are printed then, the data moved in and the errors
 // thrown. The reads are loaded in the order the pipeline of the run
@@ -57,8 +59,9 @@ public:
     // of a project of 96-read contigs).
     static constexpr std::size_t kAhead = 128;
 
-    // Starts the thread on the contigs of index, read by ace, and makes
-    // itself the run's prefetch. ace and index must outlive it.
+    // Starts the thread on the contigs of index (none when it is empty),
+    // read by ace, and makes itself the run's prefetch. ace and index must
+    // outlive it.
     ContigPrefetch(AnalysisRun& run, const AceFileReader& ace, const std::vector<ContigIndexEntry>& index);
     // Stops the thread (a contig pass or load under way ends first), drops
     // what was not handed over and leaves the run without a prefetch.
@@ -70,8 +73,10 @@ public:
     // gives it (its messages printed, its error thrown).
     std::unique_ptr<Contig> NextContig();
     // When read is the next read of the contig last handed over, hands its
-    // load over and returns true (unless the load's error is thrown).
-    // Otherwise returns false and changes nothing.
+    // load over and returns true (unless the load's error is thrown); when
+    // it is a read of the contig that the calling contig worker analyses,
+    // loads it there and returns true. Otherwise returns false and changes
+    // nothing.
     bool Deliver(Contig& contig, Sequence& read);
     // Keeps the storage of read's released arrays (Sequence::ReleasedIntArrays
     // and ReleasedFloatArrays) for a later load, up to kSpareReads reads'

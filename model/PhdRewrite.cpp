@@ -352,9 +352,14 @@ void Sequence::UpdatePhdFile()
 void Sequence::ReleaseBaseData()
 {
     if (options->updateFiles && !options->indelOn) {
-        UpdatePhdFile();
-        callType.Reset(0, 1);
-        callScore.Reset(0, 1);
+        if (contig != nullptr && contig->deferredPhdRewrites != nullptr) {
+            // Rewritten later by the driver, from the calls kept till then.
+            contig->deferredPhdRewrites->emplace_back(static_cast<long long>(contig->Log().tellp()), this);
+        } else {
+            UpdatePhdFile();
+            callType.Reset(0, 1);
+            callScore.Reset(0, 1);
+        }
     }
     if (run != nullptr && run->prefetch != nullptr)
         run->prefetch->Recycle(*this);

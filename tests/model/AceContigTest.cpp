@@ -367,13 +367,23 @@ TEST_F(AceContigTest, ConsensusTagsOfTheRcTypes)
     EXPECT_EQ(indel.comment.length, 0);     // the line after the header is consumed, not a comment
 }
 
-TEST_F(AceContigTest, PassesAfterTheFirstJumpFromTagBlockToTagBlock)
+// The verified and column tags of a contig, with their starts and comments.
+std::string TagsOf(const Contig& contig)
+{
+    std::string out = contig.consensus.name + ":";
+    for (const auto& entry : contig.verifiedSites)
+        out += " v" + std::to_string(entry.first) + "/" + entry.second.comment.data;
+    for (const auto& entry : contig.columnSites)
+        out += " c" + std::to_string(entry.first) + "/" + entry.second.comment.data;
+    return out;
+}
+
+TEST_F(AceContigTest, PassesTakeTheirTagBlocksFromTheIndexList)
 {
     // A block whose comment holds CO lines and a block: the index takes the
     // CO lines for contigs (c3 and c5), which begin inside that block; the
-    // pass of c3 meets c5's CO line there, where the blocks that the first
-    // pass listed do not apply, goes on line by line and takes the inner
-    // block as one of its own.
+    // pass of c3 meets c5's CO line there, where the listed blocks do not
+    // apply, goes on line by line and takes the inner block as one of its own.
     project.run.verifiedTags = {"verified"};
     project.run.columnTags = {"column"};
     const std::string text =
@@ -388,31 +398,80 @@ TEST_F(AceContigTest, PassesAfterTheFirstJumpFromTagBlockToTagBlock)
         "CT{\nc5 column consed 1 1 x\n}\n"
         "CT{\nc1 column consed 2 2 x\n}\n";
     WriteAce(text);
-    const std::vector<ContigIndexEntry> index = project.Index();
-    ASSERT_EQ(index.size(), 5u);
-    auto tags = [](const Contig& contig) {
-        std::string out = contig.consensus.name + ":";
-        for (const auto& entry : contig.verifiedSites)
-            out += " v" + std::to_string(entry.first) + "/" + entry.second.comment.data;
-        for (const auto& entry : contig.columnSites)
-            out += " c" + std::to_string(entry.first) + "/" + entry.second.comment.data;
-        return out;
-    };
-    // Each contig through one reader, in index order, against a reader of its own.
-    const Tervalion::AceFileReader shared = project.Reader();
     ConfigTesting::CaptureErr err;
-    for (const ContigIndexEntry& entry : index) {
-        const std::unique_ptr<Contig> alone = project.Reader().ReadContig(entry);
-        const std::unique_ptr<Contig> after = shared.ReadContig(entry);
-        EXPECT_EQ(tags(*after), tags(*alone));
+    Tervalion::AceFileReader indexed = project.Reader();
+    const std::vector<ContigIndexEntry> index = indexed.ReadContigIndex();
+    ASSERT_EQ(index.size(), 5u);
+    ASSERT_TRUE(indexed.tagBlocks.complete);
+    EXPECT_EQ(indexed.tagBlocks.blocks.size(), 8u);
+    EXPECT_EQ(indexed.tagBlocks.ofContig.at("c1").size(), 3u);
+
+    // Each contig through the indexed reader, in any order, against a
+    // reader that lists nothing and reads every line.
+    const char* const expected[] = {
+        "c1: v0/ v2/ c1/",
+        "c2: v1/CO c3\nA\n\nCO c5\nCT{\nc3 verified consed 5 5 x\n}\n v3/",
+        "c3: v0/ v4/",
+        "c5: c0/",
+        "c4: c0/inside\n",
+    };
+    for (std::size_t i : {4u, 0u, 2u, 1u, 3u}) {
+        const std::unique_ptr<Contig> alone = project.Reader().ReadContig(index[i]);
+        const std::unique_ptr<Contig> listed = indexed.ReadContig(index[i]);
+        EXPECT_EQ(TagsOf(*listed), TagsOf(*alone));
+        EXPECT_EQ(TagsOf(*listed), expected[i]);
     }
-    EXPECT_GE(shared.tagBlocksFrom, 0);
-    EXPECT_EQ(shared.tagBlocks.size(), 7u);
-    EXPECT_EQ(tags(*shared.ReadContig(index[0])), "c1: v0/ v2/ c1/");
-    EXPECT_EQ(tags(*shared.ReadContig(index[3])), "c5: c0/");
-    EXPECT_EQ(tags(*shared.ReadContig(index[4])), "c4: c0/inside\n");
-    EXPECT_EQ(tags(*shared.ReadContig(index[1])), "c2: v1/CO c3\nA\n\nCO c5\nCT{\nc3 verified consed 5 5 x\n}\n v3/");
-    EXPECT_EQ(tags(*shared.ReadContig(index[2])), "c3: v0/ v4/");
+
+    // The listed passes read no block of another contig: one rewritten in
+    // place after the index pass to name c1 is not seen by c1's pass.
+    std::string changed = text;
+    const std::size_t c4Block = changed.find("c4 column consed 1 2");
+    changed.replace(c4Block, 2, "c1");
+    TestSupport::WriteFile(AcePath(), changed);
+    EXPECT_EQ(TagsOf(*indexed.ReadContig(index[0])), "c1: v0/ v2/ c1/");
+    EXPECT_EQ(TagsOf(*project.Reader().ReadContig(index[0])), "c1: v0/ v2/ c0/inside\n c1/");
+}
+
+TEST_F(AceContigTest, AFaultyTagBlockIsMetLineByLine)
+{
+    // Where a block would end the run, nothing is listed, and each pass that
+    // reaches the block fails there with its message and line.
+    project.run.verifiedTags = {"verified"};
+    const std::string head = "AS 2 0\nCO c1\nACGT\n\nCO c2\nAC\n\nCT{\nc1 verified consed 1 1 x\n}\n";
+    const struct {
+        std::string tail;
+        const char* message;
+        int line;
+    } cases[] = {
+        {"CT{\nc2 verified consed 1\n}\n", "invalid CT block", 12},
+        {"CT{\n", "unexpected EOF after `CT{'", 11},
+        {"CT{\nc2 verified consed 1 1 x\n", "unexpected EOF in CT block.", 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        WriteAce(head + c.tail);
+        ConfigTesting::CaptureErr err;
+        Tervalion::AceFileReader indexed = project.Reader();
+        const std::vector<ContigIndexEntry> index = indexed.ReadContigIndex();
+        ASSERT_EQ(index.size(), 2u);
+        EXPECT_FALSE(indexed.tagBlocks.complete);
+        EXPECT_TRUE(indexed.tagBlocks.blocks.empty());
+        for (const ContigIndexEntry& entry : index) {
+            try {
+                indexed.ReadContig(entry);
+                ADD_FAILURE() << "no error";
+            } catch (const ParseError& error) {
+                EXPECT_EQ(error.what(), Error(c.line, c.message));
+            }
+        }
+    }
+    // A comment may run to the end of the file.
+    WriteAce(head + "CT{\nc1 verified consed 2 2 x\nCOMMENT{\nopen");
+    ConfigTesting::CaptureErr err;
+    Tervalion::AceFileReader indexed = project.Reader();
+    const std::vector<ContigIndexEntry> index = indexed.ReadContigIndex();
+    EXPECT_TRUE(indexed.tagBlocks.complete);
+    EXPECT_EQ(TagsOf(*indexed.ReadContig(index[0])), "c1: v0/ v1/open\n");
 }
 
 TEST_F(AceContigTest, MessagesByVerbosity)

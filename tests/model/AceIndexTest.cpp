@@ -56,6 +56,18 @@ TEST_F(AceIndexTest, EntriesPointAtTheirCoLines)
     EXPECT_EQ(AceTesting::LineAt(AcePath(), index[1].offset), "CO second\r");
 }
 
+TEST_F(AceIndexTest, EntriesCountTheAfLinesUpToTheNextContig)
+{
+    // Every line whose first word is AF, before the first CO line none.
+    const std::string text = "AS 3 5\nAF early U 1\nCO a\nAC\n\nAF r1 U 1\n  AF r2 C 1\nAFX r3 U 1\n\n"
+                             "CO b\nAC\n\nRD r1 2 0 0\nAC\n\nQA 1 2 1 2\nCO c\nAC\n\nAF r4 U 1\nAF r5 U 1\nAF r6 U 1\n";
+    std::vector<ContigIndexEntry> index = WithAce(text).Index();
+    ASSERT_EQ(index.size(), 3u);
+    EXPECT_EQ(index[0].placements, 2);
+    EXPECT_EQ(index[1].placements, 0);
+    EXPECT_EQ(index[2].placements, 3);
+}
+
 TEST_F(AceIndexTest, EveryCoLineCountsWhereverItStands)
 {
     // A CO line inside a tag comment is taken as a contig too.

@@ -301,4 +301,25 @@ FileSizeLimit::~FileSizeLimit() {
     signal(SIGXFSZ, savedHandler);
 }
 
+BoundToProcessors::BoundToProcessors(int count) {
+    saved = sched_getaffinity(0, sizeof before, &before) == 0;
+    if (!saved)
+        return;
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
+        if (CPU_ISSET(cpu, &before)) {
+            CPU_SET(cpu, &chosen);
+            ++taken;
+        }
+    }
+    bound = taken == count && sched_setaffinity(0, sizeof chosen, &chosen) == 0;
+}
+
+BoundToProcessors::~BoundToProcessors() {
+    if (saved)
+        sched_setaffinity(0, sizeof before, &before);
+}
+
 }  // namespace TestSupport

@@ -2,6 +2,8 @@
 // running a built program as a user would (fresh folder, empty HOME).
 #pragma once
 
+#include <sched.h>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -96,6 +98,24 @@ public:
 private:
     unsigned long long savedLimit;      // the soft limit before
     void (*savedHandler)(int);          // the SIGXFSZ handler before
+};
+
+// While it lives, the calling thread (and every thread and program it
+// starts) runs on the first count of the processors it may use; bound
+// tells whether there are that many. The earlier set comes back on
+// destruction.
+class BoundToProcessors {
+public:
+    explicit BoundToProcessors(int count);
+    ~BoundToProcessors();
+    BoundToProcessors(const BoundToProcessors&) = delete;
+    BoundToProcessors& operator=(const BoundToProcessors&) = delete;
+
+    bool bound = false;
+
+private:
+    bool saved = false;
+    cpu_set_t before;
 };
 
 }  // namespace TestSupport
