@@ -7,6 +7,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,11 @@ public:
     // The middle value (mean of the two middle ones for an even count); sorts values.
     static double ComputeMedian(std::vector<int>& values);
 
+    // Both tables by small numbers, as the scan reads them: made from the
+    // tables as they stand at the first call (PrepareSearch makes the call,
+    // before any read is scanned), the same from then on.
+    const IndelTableRows& TableRows();
+
     // Mixed-allele model: 12 quality bins x 15 genotype codes x 17 observed codes.
     IndelLikelihoodTable mixedAlleleTable;
     // Single-allele (reference) model: 12 x 5 x 17.
@@ -116,6 +122,9 @@ public:
     using ShiftScan = std::function<void(Sequence& read, int from, int to, const TextSequence& active,
                                          ReadIndelCall& call)>;
     ShiftScan shiftScan;
+
+private:
+    std::unique_ptr<IndelTableRows> tableRows;
 };
 
 }  // namespace Tervalion

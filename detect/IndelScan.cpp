@@ -11,6 +11,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "BaseCodeTable.h"
 #include "Contig.h"
 #include "IndelDebugTables.h"
 #include "ProgressMeter.h"
@@ -87,6 +88,9 @@ void IndelDetector::PrepareSearch(Contig& contig)
     }
     maxInsertion = contig.maxIndelLength;
     maxDeletion = contig.maxIndelLength;
+    // What every scan reads, made once before the first.
+    TableRows();
+    BuildBaseCodeTable();
     std::cerr << "Searching for indel sites with insertion/deletion lengths up to " << maxInsertion << "/"
               << maxDeletion << std::endl;
     if (debug)
