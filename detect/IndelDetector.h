@@ -50,6 +50,23 @@ public:
     void PrepareSearch(Contig& contig);
     // Scans one usable read and stores at most one ReadIndelCall under its name.
     void ScanRead(Contig& contig, Sequence& read, const TextSequence& active);
+    // What the scan of one read leaves for the detector: the record to store
+    // (none when the read's range is too short) and what the scan carries
+    // on to the next read.
+    struct ReadScan {
+        bool stored = false;
+        ReadIndelCall call;
+        bool firstSegment = false;      // its upstream segment was scanned on its own ...
+        double upstreamQ = 0.0;         // ... with this upstream quality
+        std::map<char, double> carriedSums;     // the last trace stage's tallies; empty without one
+        std::map<char, int> carriedCounts;
+    };
+    // ScanRead in two halves. ScanAlone reads the read, the contig and the
+    // detector and changes none of them, so that reads may be scanned at the
+    // same time once PrepareSearch has run; StoreScan, in read order, does
+    // what ScanRead does with the result.
+    ReadScan ScanAlone(const Contig& contig, Sequence& read, const TextSequence& active);
+    void StoreScan(const Sequence& read, ReadScan&& scan);
     // The segments of start..end between splitting repeats, by position.
     std::vector<Segment> SplitAtRepeats(const Contig& contig, int start, int end, bool complemented) const;
     // The repeat inside the call's range nearest to its indel position.
