@@ -11,10 +11,11 @@
 //   analysis_bench stream DIR
 //       the same, but each read is let go once it is loaded, as the
 //       streaming pipeline (the default) lets its reads go
-//   analysis_bench analyse DIR [streaming|in-memory]
+//   analysis_bench analyse DIR [streaming|in-memory] [indel]
 //       reads the contigs of DIR's ACE file one by one, as the driver does,
 //       and runs the whole contig analysis on each without rewriting any
-//       file, with the streaming pipeline (the default) or the in-memory one
+//       file, with the streaming pipeline (the default) or the in-memory
+//       one; with indel also the indel search (-indel 15)
 //   analysis_bench measure COMMAND [ARGS...]
 //       runs COMMAND with its output dropped and prints its wall time and
 //       peak memory
@@ -52,7 +53,7 @@ int Usage()
     std::cerr << "usage: analysis_bench generate DIR [CONTIGS READS LENGTH]\n"
                  "       analysis_bench load DIR\n"
                  "       analysis_bench stream DIR\n"
-                 "       analysis_bench analyse DIR [streaming|in-memory]\n"
+                 "       analysis_bench analyse DIR [streaming|in-memory] [indel]\n"
                  "       analysis_bench measure COMMAND [ARGS...]\n";
     return 2;
 }
@@ -188,13 +189,15 @@ int Load(const std::string& folder, bool stream)
 // The contigs one at a time, as the driver takes them: read (ahead, on a
 // thread of their own, with their reads), analysed without updating any
 // file, deleted.
-int Analyse(const std::string& folder, bool streaming)
+int Analyse(const std::string& folder, bool streaming, bool indel)
 {
     ProjectRun project;
     if (!project.Open(folder))
         return 1;
     project.options.updateFiles = false;
     project.options.lowMemory = streaming;
+    project.options.indelOn = indel;
+    project.options.maxIndelLength = 15;
     std::cerr.setstate(std::ios::failbit);
     const auto start = std::chrono::steady_clock::now();
     long reads = 0;
@@ -213,7 +216,8 @@ int Analyse(const std::string& folder, bool streaming)
     }
     const double seconds = Seconds(start);
     std::cerr.clear();
-    Report(streaming ? "analyse, streaming" : "analyse, in memory", reads, bases, seconds);
+    Report(std::string(streaming ? "analyse, streaming" : "analyse, in memory") + (indel ? ", indel" : ""), reads,
+           bases, seconds);
     std::cout << "  " << sites << " SNP sites" << std::endl;
     return 0;
 }
@@ -264,11 +268,12 @@ int main(int argc, char** argv)
     }
     if ((step == "load" || step == "stream") && argc == 3)
         return Load(argv[2], step == "stream");
-    if (step == "analyse" && (argc == 3 || argc == 4)) {
-        const std::string pipeline = argc == 4 ? argv[3] : "streaming";
-        if (pipeline != "streaming" && pipeline != "in-memory")
+    if (step == "analyse" && argc >= 3 && argc <= 5) {
+        const std::string pipeline = argc >= 4 ? argv[3] : "streaming";
+        const bool indel = argc == 5 && std::string(argv[4]) == "indel";
+        if ((pipeline != "streaming" && pipeline != "in-memory") || (argc == 5 && !indel))
             return Usage();
-        return Analyse(argv[2], pipeline == "streaming");
+        return Analyse(argv[2], pipeline == "streaming", indel);
     }
     if (step == "measure")
         return Measure(argv + 2);

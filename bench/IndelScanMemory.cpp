@@ -1,8 +1,8 @@
 // Benchmark: the memory and time of one read's indel scan. A read of 2,000
 // bases with a heterozygous 3-base deletion is scanned with indels up to 15
-// bases (-indel 15); the scan's peak heap use (its alignment matrix, the
-// observations and its value cache) is measured by counting every allocation
-// made during the scan. The matrix alone must stay below 8 MB.
+// bases (-indel 15); the scan's peak heap use (the observations, their rows
+// of table values and the alignment's rows) is measured by counting every
+// allocation made during the scan. It must stay below 8 MB.
 //
 //   build/bench/indel_scan_memory [read length]
 #include <chrono>
@@ -15,7 +15,6 @@
 #include <random>
 #include <string>
 
-#include "BandedAlignmentMatrix.h"
 #include "IndelDetector.h"
 #include "Sequence.h"
 #include "TextSequence.h"
@@ -103,7 +102,7 @@ int main(int argc, char** argv) {
     std::map<char, int> counts;
     ReadIndelCall call;
     const int from = 3, to = n - 20;
-    // The first scan adds the table keys it looks up and lacks; measure a second one.
+    // The first scan makes the detector's rows of table values; measure a second one.
     read.ScoreIndelShift(from, to, reference, call, detector, maxIndel, maxIndel, 0, sums, counts, -1.0, 20, 0.05);
     call = ReadIndelCall();
     live = peak = 0;
@@ -112,17 +111,14 @@ int main(int argc, char** argv) {
     const auto end = std::chrono::steady_clock::now();
     const double scanPeak = static_cast<double>(peak);
 
-    // The scan's matrix: one row per observation (every walked base is called).
     const int observations = to - from;
-    BandedAlignmentMatrix matrix;
-    matrix.Reset(observations, 20, -3.0);
-    const double banded = static_cast<double>(matrix.CellBytes());
     const double full = (observations + 1.0) * (observations + 1.0) * sizeof(double);
     std::printf("read of %d bases, -indel %d: indelLen %d at %d, llr %.3f\n", n, maxIndel, call.indelLen,
                 call.indelPosn, call.llr);
-    std::printf("matrix (%d rows of 41 cells): %.2f MB (limit 8 MB; the full matrix would take %.2f MB)\n",
-                observations + 1, banded / 1e6, full / 1e6);
+    std::printf("(one full alignment matrix of its %d observations would take %.2f MB)\n", observations,
+                full / 1e6);
     std::printf("peak heap of the whole scan: %.2f MB\n", scanPeak / 1e6);
     std::printf("scan time: %.1f ms\n", std::chrono::duration<double, std::milli>(end - begin).count());
-    return banded < 8e6 && scanPeak < 8e6 ? 0 : 1;
+    std::printf("peak heap limit: 8 MB\n");
+    return scanPeak < 8e6 ? 0 : 1;
 }

@@ -55,4 +55,7 @@ tervalion_component(corvane_core corvane tools/convert/main.cpp tools/convert)
 # order of operations (no contraction, no fast math).
 set_source_files_properties(${CMAKE_SOURCE_DIR}/tools/convert/PeakAnalysis.cpp
   PROPERTIES COMPILE_OPTIONS -O3)
+# So is the indel scan's alignment, the analysis' inner loop with -indel.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/detect/IndelShiftSearch.cpp
+  PROPERTIES COMPILE_OPTIONS -O3)
 tervalion_component(mimetrace_core mimetrace tools/synth/main.cpp tools/synth)

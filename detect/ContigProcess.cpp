@@ -9,8 +9,11 @@
 // is normalised), sites evaluated (every read covering the site has its
 // residual variances); last it releases the reads the walk has passed.
 #include <algorithm>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "Contig.h"
@@ -71,7 +74,8 @@ private:
     // touches nothing but the read) on the helpers and this thread, then each
     // through after, in order, on this thread.
     template <class After>
-    void ShareOut(size_t& cursor, bool waiting, int boundary, void (*own)(Sequence&), After after);
+    void ShareOut(size_t& cursor, bool waiting, int boundary, const std::function<void(Sequence&)>& own,
+                  After after);
     void EvaluateSites();
     void Visit(int p);
     // Prefetches what the offers of the reads a few places after the i-th
@@ -109,10 +113,13 @@ private:
     // With -indel, for this run only: scans each read before its peaks are
     // normalised and analyses the loci after the walk.
     std::unique_ptr<IndelDetector> indels;
-    // Helpers for the per-read steps of a large contig without -indel (whose
-    // per-read scan takes the reads one by one, in order); null otherwise.
+    // Helpers for the per-read steps of a large contig; null otherwise.
     std::unique_ptr<ReadWorkers> workers;
     std::vector<Sequence*> ready;       // the reads of one shared-out step
+    // With helpers and -indel: the scans of the reads being normalised, until
+    // each is stored in read order.
+    std::map<const Sequence*, IndelDetector::ReadScan> scans;
+    std::mutex scansMutex;
 };
 
 StreamingWalk::StreamingWalk(Contig& contig, const Options& options)
@@ -140,7 +147,7 @@ void StreamingWalk::Run()
         indels = std::make_unique<IndelDetector>(options.showIndelData, options.minRepeatCopies);
         indels->PrepareSearch(contig);
     }
-    if (!indelSearch && order.size() > ReadWorkers::kReadsForHelpers) {
+    if (order.size() > ReadWorkers::kReadsForHelpers) {
         if (int helpers = ReadWorkers::HelpersAvailable(); helpers > 0)
             workers = std::make_unique<ReadWorkers>(helpers);
     }
@@ -201,6 +208,28 @@ void StreamingWalk::RebuildConsensus()
 
 void StreamingWalk::NormalizeReads()
 {
+    if (workers && indels) {
+        // Each read scanned for indels and then normalised on its own; then,
+        // in order, its scan stored and its strand sums added.
+        ShareOut(
+            normalCursor, loadCursor < order.size(), consensusBoundary,
+            [this](Sequence& read) {
+                IndelDetector::ReadScan scan = indels->ScanAlone(contig, read, *contig.active);
+                read.NormalizeOwnPeaks();
+                std::lock_guard<std::mutex> lock(scansMutex);
+                scans.emplace(&read, std::move(scan));
+            },
+            [this](Sequence& read) {
+                if (Detail())
+                    std::cerr << "DEBUG: Searching sequence " << read.name << " for indels.\n";
+                auto scan = scans.find(&read);
+                indels->StoreScan(read, std::move(scan->second));
+                scans.erase(scan);
+                read.AddToStrandSums();
+                meter.Step("processing");
+            });
+        return;
+    }
     if (workers) {
         // Each read normalised on its own; then their strand sums in order.
         ShareOut(
@@ -247,7 +276,8 @@ void StreamingWalk::EstimateResiduals()
 }
 
 template <class After>
-void StreamingWalk::ShareOut(size_t& cursor, bool waiting, int boundary, void (*own)(Sequence&), After after)
+void StreamingWalk::ShareOut(size_t& cursor, bool waiting, int boundary, const std::function<void(Sequence&)>& own,
+                             After after)
 {
     ready.clear();
     Advance(cursor, waiting, boundary, [this](Sequence& read) { ready.push_back(&read); });

@@ -13,4 +13,13 @@ IndelDetector::IndelDetector(bool debug, const std::vector<int>& minRepeatCopies
                              kSingleGenotypeCodes, kSingleGenotypeCount);
 }
 
+const IndelTableRows& IndelDetector::TableRows()
+{
+    if (!tableRows) {
+        tableRows = std::make_unique<IndelTableRows>();
+        tableRows->Load(mixedAlleleTable, singleAlleleTable);
+    }
+    return *tableRows;
+}
+
 }  // namespace Tervalion

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,23 @@ public:
     void PrepareSearch(Contig& contig);
     // Scans one usable read and stores at most one ReadIndelCall under its name.
     void ScanRead(Contig& contig, Sequence& read, const TextSequence& active);
+    // What the scan of one read leaves for the detector: the record to store
+    // (none when the read's range is too short) and what the scan carries
+    // on to the next read.
+    struct ReadScan {
+        bool stored = false;
+        ReadIndelCall call;
+        bool firstSegment = false;      // its upstream segment was scanned on its own ...
+        double upstreamQ = 0.0;         // ... with this upstream quality
+        std::map<char, double> carriedSums;     // the last trace stage's tallies; empty without one
+        std::map<char, int> carriedCounts;
+    };
+    // ScanRead in two halves. ScanAlone reads the read, the contig and the
+    // detector and changes none of them, so that reads may be scanned at the
+    // same time once PrepareSearch has run; StoreScan, in read order, does
+    // what ScanRead does with the result.
+    ReadScan ScanAlone(const Contig& contig, Sequence& read, const TextSequence& active);
+    void StoreScan(const Sequence& read, ReadScan&& scan);
     // The segments of start..end between splitting repeats, by position.
     std::vector<Segment> SplitAtRepeats(const Contig& contig, int start, int end, bool complemented) const;
     // The repeat inside the call's range nearest to its indel position.
@@ -91,6 +109,11 @@ public:
     // The middle value (mean of the two middle ones for an even count); sorts values.
     static double ComputeMedian(std::vector<int>& values);
 
+    // Both tables by small numbers, as the scan reads them: made from the
+    // tables as they stand at the first call (PrepareSearch makes the call,
+    // before any read is scanned), the same from then on.
+    const IndelTableRows& TableRows();
+
     // Mixed-allele model: 12 quality bins x 15 genotype codes x 17 observed codes.
     IndelLikelihoodTable mixedAlleleTable;
     // Single-allele (reference) model: 12 x 5 x 17.
@@ -116,6 +139,9 @@ public:
     using ShiftScan = std::function<void(Sequence& read, int from, int to, const TextSequence& active,
                                          ReadIndelCall& call)>;
     ShiftScan shiftScan;
+
+private:
+    std::unique_ptr<IndelTableRows> tableRows;
 };
 
 }  // namespace Tervalion

@@ -62,4 +62,85 @@ int MixedGenotypeIndex(const std::string& code) {
     return found == end ? -1 : static_cast<int>(found - kMixedGenotypeCodes);
 }
 
+int IndelLetterIndex(char letter)
+{
+    switch (letter) {
+    case 'A': return 0;
+    case 'C': return 1;
+    case 'G': return 2;
+    case 'T': return 3;
+    default: return 4;
+    }
+}
+
+int IndelBinIndex(int qualityBin)
+{
+    return qualityBin >= 5 && qualityBin <= 5 * kQualityBinCount && qualityBin % 5 == 0 ? qualityBin / 5 - 1 : -1;
+}
+
+namespace {
+
+const char kLetterOfIndex[kIndelLetterCount] = {'A', 'C', 'G', 'T', 'N'};
+
+// A map's two-letter key by index: the observed code 5 x + y, or -1.
+int ObservedIndexOf(const std::string& code)
+{
+    if (code.size() != 2)
+        return -1;
+    for (int x = 0; x < kIndelLetterCount; ++x)
+        for (int y = 0; y < kIndelLetterCount; ++y)
+            if (code[0] == kLetterOfIndex[x] && code[1] == kLetterOfIndex[y])
+                return kIndelLetterCount * x + y;
+    return -1;
+}
+
+// Sets every value of rows (count codes per bin) from the map, keyed by
+// codeIndex; keys that no index stands for are passed over.
+template <int Codes, class CodeIndex>
+void LoadRows(double (&rows)[kQualityBinCount][Codes][kIndelObservedIndexCount], const IndelLikelihoodTable& table,
+              CodeIndex codeIndex)
+{
+    for (auto& bin : rows)
+        for (auto& code : bin)
+            for (double& value : code)
+                value = 0.0;
+    for (const auto& [qualityBin, codes] : table) {
+        const int b = IndelBinIndex(qualityBin);
+        if (b < 0)
+            continue;
+        for (const auto& [code, observed] : codes) {
+            const int c = codeIndex(code);
+            if (c < 0)
+                continue;
+            for (const auto& [key, value] : observed) {
+                const int o = ObservedIndexOf(key);
+                if (o >= 0)
+                    rows[b][c][o] = value;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int MixedGenotypeIndexOf(int first, int second)
+{
+    return MixedGenotypeIndex(IndelGenotypeCode(kLetterOfIndex[first], kLetterOfIndex[second]));
+}
+
+int MixedGapIndexOf(int letter)
+{
+    return MixedGenotypeIndex(IndelGapCode(kLetterOfIndex[letter]));
+}
+
+void IndelTableRows::Load(const IndelLikelihoodTable& mixedTable, const IndelLikelihoodTable& singleTable)
+{
+    LoadRows(mixed, mixedTable, [](const std::string& code) { return MixedGenotypeIndex(code); });
+    // The single-allele code of a reference letter is the letter and N.
+    LoadRows(single, singleTable, [](const std::string& code) {
+        const int o = ObservedIndexOf(code);
+        return o >= 0 && o % kIndelLetterCount == 4 ? o / kIndelLetterCount : -1;
+    });
+}
+
 }  // namespace Tervalion

@@ -45,4 +45,32 @@ std::string IndelGapCode(char letter);
 // so a scan can cache one value per observation and code.
 int MixedGenotypeIndex(const std::string& code);
 
+// ---- The tables by small numbers, for the scan's inner loops ----
+// Letters A, C, G, T, N are 0 to 4 (every other character reads as N, 4); a
+// quality bin 5 (b + 1) is b; an observed code of letters x and y is 5 x + y.
+constexpr int kIndelLetterCount = 5;
+constexpr int kIndelObservedIndexCount = kIndelLetterCount * kIndelLetterCount;
+int IndelLetterIndex(char letter);
+inline int IndelObservedIndex(char called, char second)
+{
+    return kIndelLetterCount * IndelLetterIndex(called) + IndelLetterIndex(second);
+}
+// The bin index of a quality bin (5, 10, ..., 60); -1 for any other number.
+int IndelBinIndex(int qualityBin);
+// The mixed-allele code index of IndelGenotypeCode and IndelGapCode of letter indices.
+int MixedGenotypeIndexOf(int first, int second);
+int MixedGapIndexOf(int letter);
+
+// Both tables as flat arrays: mixed[bin][genotype code][observed code] and
+// single[bin][reference letter][observed code] (the single-allele code of a
+// reference letter x is x followed by N). What the maps lack reads as 0.0, as
+// their insert-if-absent lookup gives it.
+struct IndelTableRows {
+    double mixed[kQualityBinCount][kMixedGenotypeCount][kIndelObservedIndexCount];
+    double single[kQualityBinCount][kIndelLetterCount][kIndelObservedIndexCount];
+
+    // The values of the maps as they stand.
+    void Load(const IndelLikelihoodTable& mixedTable, const IndelLikelihoodTable& singleTable);
+};
+
 }  // namespace Tervalion

@@ -96,8 +96,8 @@ void IndelDetector::AnalyzeLoci(Contig& contig)
         // 3. The loci.
         std::vector<int> copy(positions);
         std::vector<IndelLocus> loci = ClusterLoci(copy, kLocusGap, kLocusWidth);
-        std::cerr << "Analyzing " << loci.size() << " indel loci." << std::endl;
-        ProgressMeter meter(static_cast<int>(loci.size()));
+        contig.Log() << "Analyzing " << loci.size() << " indel loci." << std::endl;
+        ProgressMeter meter(static_cast<int>(loci.size()), contig.Log());
         meter.Start();
 
         // 4. Each locus: its best read, its score and, when called, its genotypes.

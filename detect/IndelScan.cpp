@@ -10,10 +10,13 @@
 #include <iomanip>
 #include <iostream>
 #include <stdexcept>
+#include <unordered_map>
 
+#include "BaseCodeTable.h"
 #include "Contig.h"
 #include "IndelDebugTables.h"
 #include "ProgressMeter.h"
+#include "ReadWorkers.h"
 #include "RepeatFinders.h"
 #include "Sequence.h"
 #include "TextSequence.h"
@@ -64,11 +67,32 @@ RepeatExtent ExtentOf(const TextSequence& active, const RepeatSite& repeat)
 void IndelDetector::DetectIndels(Contig& contig)
 {
     PrepareSearch(contig);
-    ProgressMeter meter(static_cast<int>(contig.size()));
-    for (Sequence* read : contig) {
-        meter.Step();
-        if (read->usable)
-            ScanRead(contig, *read, *contig.active);
+    ProgressMeter meter(static_cast<int>(contig.size()), contig.Log());
+    const std::vector<Sequence*> reads(contig.begin(), contig.end());
+    const int helpers = reads.size() > ReadWorkers::kReadsForHelpers ? ReadWorkers::HelpersAvailable() : 0;
+    if (helpers == 0) {
+        for (Sequence* read : reads) {
+            meter.Step();
+            if (read->usable)
+                ScanRead(contig, *read, *contig.active);
+        }
+    } else {
+        // The reads scanned on the helpers and this thread, each on its
+        // own; their scans then stored in list order.
+        std::vector<ReadScan> scans(reads.size());
+        std::unordered_map<const Sequence*, std::size_t> slots;
+        for (std::size_t i = 0; i < reads.size(); ++i)
+            slots.emplace(reads[i], i);
+        ReadWorkers workers(helpers);
+        workers.ForEach(reads, [&](Sequence& read) {
+            if (read.usable)
+                scans[slots.at(&read)] = ScanAlone(contig, read, *contig.active);
+        });
+        for (std::size_t i = 0; i < reads.size(); ++i) {
+            meter.Step();
+            if (reads[i]->usable)
+                StoreScan(*reads[i], std::move(scans[i]));
+        }
     }
     AnalyzeLoci(contig);
 }
@@ -87,7 +111,10 @@ void IndelDetector::PrepareSearch(Contig& contig)
     }
     maxInsertion = contig.maxIndelLength;
     maxDeletion = contig.maxIndelLength;
-    std::cerr << "Searching for indel sites with insertion/deletion lengths up to " << maxInsertion << "/"
+    // What every scan reads, made once before the first.
+    TableRows();
+    BuildBaseCodeTable();
+    contig.Log() << "Searching for indel sites with insertion/deletion lengths up to " << maxInsertion << "/"
               << maxDeletion << std::endl;
     if (debug)
         for (int p = kDebugMargin; p < contig.active->length - kDebugMargin; ++p)
@@ -98,6 +125,12 @@ void IndelDetector::PrepareSearch(Contig& contig)
 
 void IndelDetector::ScanRead(Contig& contig, Sequence& read, const TextSequence& active)
 {
+    StoreScan(read, ScanAlone(contig, read, active));
+}
+
+IndelDetector::ReadScan IndelDetector::ScanAlone(const Contig& contig, Sequence& read, const TextSequence& active)
+{
+    ReadScan result;
     auto unpadded = [&](int index) { return active.GetUnpaddedPosition(read.GetAlignedPosition(index)); };
     const int n = read.length;
     const int maxShift = maxInsertion + maxDeletion;
@@ -110,22 +143,23 @@ void IndelDetector::ScanRead(Contig& contig, Sequence& read, const TextSequence&
     const int extent = read.GetUsableExtent(first);
     const int last = read.complemented ? first - extent : first + extent;
     if (extent < 0 || std::min(first, last) < 1 || std::max(first, last) > n)
-        return;
+        return result;
     const int start = unpadded(std::min(first, last));
     const int end = unpadded(std::max(first, last));
 
     // 2 and 3. Segments between splitting repeats; the record.
     const std::vector<Segment> segments = SplitAtRepeats(contig, start, end, read.complemented);
     const bool split = segments.size() >= 2;
-    ReadIndelCall call;
+    ReadIndelCall& call = result.call;
     call.segmentStart = start;
     call.segmentEnd = end;
     auto scan = [&](int from, int to) {
         if (shiftScan)
             shiftScan(read, from, to, active, call);
         else
-            read.ScoreIndelShift(from, to, active, call, *this, maxInsertion, maxDeletion, 0, carriedBaseSums,
-                                 carriedBaseCounts, carriedUpstreamQ, kScanBand, kScanGapProbability);
+            read.ScoreIndelShift(from, to, active, call, *this, maxInsertion, maxDeletion, 0, result.carriedSums,
+                                 result.carriedCounts, result.firstSegment ? result.upstreamQ : carriedUpstreamQ,
+                                 kScanBand, kScanGapProbability);
         call.complement = read.complemented;
     };
 
@@ -138,7 +172,8 @@ void IndelDetector::ScanRead(Contig& contig, Sequence& read, const TextSequence&
             scan(upstream.first, upstream.second);
             call.start = upstream.first;
             call.end = upstream.second;
-            carriedUpstreamQ = call.upstreamQ;
+            result.firstSegment = true;
+            result.upstreamQ = call.upstreamQ;
         }
     }
 
@@ -147,7 +182,7 @@ void IndelDetector::ScanRead(Contig& contig, Sequence& read, const TextSequence&
     if (!split || call.llr <= kFirstSegmentAcceptance) {
         call.llr = kRejectedLlr;
         if (std::abs(start - end) < maxShift)
-            return;
+            return result;
         scan(start, end);
         const bool nearUpstream = split && (read.complemented ? call.indelPosn > call.segmentStart - kSegmentMargin
                                                               : call.indelPosn < call.segmentEnd + kSegmentMargin);
@@ -172,8 +207,23 @@ void IndelDetector::ScanRead(Contig& contig, Sequence& read, const TextSequence&
         call.nAlnReads = std::max(reads, 1);
     }
 
+    result.stored = true;
+    return result;
+}
+
+void IndelDetector::StoreScan(const Sequence& read, ReadScan&& scan)
+{
+    // What the scan carries on: the tallies of its last trace stage, the
+    // upstream quality of its first segment.
+    if (!scan.carriedSums.empty()) {
+        carriedBaseSums = std::move(scan.carriedSums);
+        carriedBaseCounts = std::move(scan.carriedCounts);
+    }
+    if (scan.firstSegment)
+        carriedUpstreamQ = scan.upstreamQ;
     // 11.
-    readCalls.emplace(String(read.name.c_str()), call);
+    if (scan.stored)
+        readCalls.emplace(String(read.name.c_str()), scan.call);
 }
 
 // ---- Repeats ----

@@ -23,14 +23,14 @@ ReadWorkers::~ReadWorkers()
     threads.Stop();
 }
 
-void ReadWorkers::ForEach(const std::vector<Sequence*>& list, void (*stepOfRead)(Sequence&))
+void ReadWorkers::ForEach(const std::vector<Sequence*>& list, const std::function<void(Sequence&)>& stepOfRead)
 {
     if (list.empty())
         return;
     {
         std::lock_guard<std::mutex> lock(mutex);
         reads = &list;
-        step = stepOfRead;
+        step = &stepOfRead;
         next = 0;
         error = nullptr;
         busy = static_cast<int>(threads.Size());
@@ -69,7 +69,7 @@ void ReadWorkers::TakeReads()
 {
     for (;;) {
         Sequence* read = nullptr;
-        void (*stepOfRead)(Sequence&) = nullptr;
+        const std::function<void(Sequence&)>* stepOfRead = nullptr;
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (error || next >= reads->size())
@@ -78,7 +78,7 @@ void ReadWorkers::TakeReads()
             stepOfRead = step;
         }
         try {
-            stepOfRead(*read);
+            (*stepOfRead)(*read);
         } catch (...) {
             std::lock_guard<std::mutex> lock(mutex);
             if (!error)

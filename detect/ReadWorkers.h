@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -38,7 +39,7 @@ public:
     // calling thread, and returns once all are done. When a step throws, the
     // reads not yet begun are skipped and the first exception is rethrown
     // here.
-    void ForEach(const std::vector<Sequence*>& reads, void (*step)(Sequence&));
+    void ForEach(const std::vector<Sequence*>& reads, const std::function<void(Sequence&)>& step);
 
     static constexpr int kMostHelpers = 3;
     // Contigs of more reads than this share their per-read steps out among
@@ -55,7 +56,7 @@ private:
     std::condition_variable changed;
     // The current list, under mutex: given out by next (also under mutex).
     const std::vector<Sequence*>* reads = nullptr;
-    void (*step)(Sequence&) = nullptr;
+    const std::function<void(Sequence&)>* step = nullptr;
     std::size_t next = 0;
     std::size_t generation = 0;     // counts the lists
     int busy = 0;                   // helpers still on the current list

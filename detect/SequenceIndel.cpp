@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "BandedAlignmentMatrix.h"
 #include "BaseCodeTable.h"
 #include "IndelDetector.h"
 #include "IndelReadScore.h"
@@ -150,10 +149,8 @@ void Sequence::ScoreIndelShift(int refFrom, int refTo, const TextSequence& refer
     if (count < kMinObservations)
         return;
 
-    BandedAlignmentMatrix matrix;
-    IndelShiftSearch search(detector.mixedAlleleTable, detector.singleAlleleTable, observations, letters,
-                            maxInsertion, maxDeletion);
-    search.Run(matrix, bandWidth, gapProbability, call);
+    IndelShiftSearch search(detector.TableRows(), observations, letters, maxInsertion, maxDeletion);
+    search.Run(bandWidth, gapProbability, call);
 
     // indelLen keeps its sign, so insertions and deletions stay apart.
     const double diff = call.pIndel - call.pNonIndel;

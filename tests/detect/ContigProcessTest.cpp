@@ -2,7 +2,6 @@
 // generated projects with planted variants: both pipelines, the PHD files,
 // the -snp, -ms, -ref and -refcomp modes, column tags and the messages.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <cstdint>
 #include <memory>
@@ -231,26 +230,12 @@ TEST(ContigProcessTest, LargeContigGivesTheSameResultsOnOneProcessorAsOnSeveral)
         generator.PlantHomozygote(ReadNamed(contig, name), 4500, homAlt);
     ASSERT_GT(contig.reads.size(), 200u);
 
-    cpu_set_t all;
-    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
     AnalysedProject several(project, kSamples + std::string("-v 3"));
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &all)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
-    }
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
     std::unique_ptr<AnalysedProject> single;
-    try {
+    {
+        ProcessTesting::OneProcessor bound;
         single = std::make_unique<AnalysedProject>(project, kSamples + std::string("-v 3"));
-    } catch (...) {
-        sched_setaffinity(0, sizeof all, &all);
-        throw;
     }
-    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 
     ASSERT_FALSE(Sites(*several.contig).empty());
     EXPECT_EQ(Sites(*several.contig), Sites(*single->contig));

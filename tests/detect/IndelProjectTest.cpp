@@ -13,6 +13,8 @@
 #include "../model/AceTesting.h"
 #include "IndelContigFixture.h"
 #include "PlantedProjects.h"
+#include "ProcessTesting.h"
+#include "ReadWorkers.h"
 #include "ProjectGenerator.h"
 #include "TestSupport.h"
 
@@ -219,4 +221,44 @@ TEST_F(IndelProjectTest, ARepeatBeforeTheSiteRejectsTheCallsOfReadsInContigOrien
         }
     }
     EXPECT_EQ(rows, 2 * static_cast<int>(carriers.size()));
+}
+
+TEST_F(IndelProjectTest, ReadsScannedSideBySideGiveWhatOneProcessorGives)
+{
+    // 110 samples, 220 reads: more than the helpers' threshold of 200. The
+    // -idat tables show every read's scan; the sites and genotypes what
+    // the analysis made of them; the PHD files the genotypes' tags.
+    if (ReadWorkers::HelpersAvailable() == 0)
+        GTEST_SKIP() << "needs at least three processors to share the scans out";
+    std::set<int> many;
+    for (int sample = 1; sample <= 110; sample += 3)
+        many.insert(sample);
+    const ProjectSpec project = planted.Project(Deleted(3), many, 110);
+    for (bool lowMemory : {true, false}) {
+        SCOPED_TRACE(lowMemory ? "streaming" : "in memory");
+        const Analysis shared = Run(project, lowMemory, 80.0f, false, true, true);
+        Analysis alone;
+        {
+            ProcessTesting::OneProcessor bound;
+            alone = Run(project, lowMemory, 80.0f, false, true, true);
+        }
+        ASSERT_EQ(shared.contig->indelSites.size(), 1u);
+        EXPECT_EQ(shared.contig->indelSites[0].posn, kSite);
+        EXPECT_EQ(shared.out, alone.out);
+        EXPECT_EQ(shared.err, alone.err);
+        // The PHD files as they are, but for the dates of their tags.
+        auto undated = [](const std::map<std::string, std::string>& files) {
+            std::map<std::string, std::string> texts;
+            for (const auto& [name, text] : files)
+                for (const std::string& line : TestSupport::Lines(text))
+                    if (line.rfind("DATE:", 0) != 0)
+                        texts[name] += line + "\n";
+            return texts;
+        };
+        EXPECT_EQ(undated(shared.phdFiles), undated(alone.phdFiles));
+        ASSERT_EQ(alone.contig->indelSites.size(), 1u);
+        EXPECT_EQ(shared.contig->indelSites[0].llr, alone.contig->indelSites[0].llr);
+        EXPECT_EQ(shared.contig->indelSites[0].score, alone.contig->indelSites[0].score);
+        EXPECT_EQ(Codes(*shared.contig), Codes(*alone.contig));
+    }
 }

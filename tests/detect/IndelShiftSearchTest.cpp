@@ -1,9 +1,13 @@
-#include "BandedAlignmentMatrix.h"
+// The likelihood search of a read's indel scan: against a search written
+// straight from its definition (a full matrix, the tables' maps), its
+// breakpoint, shift and ties.
 #include "IndelDetector.h"
 #include "IndelShiftSearch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,25 +16,73 @@ using namespace Tervalion;
 
 namespace {
 
-// The whole (n + 1) x (n + 1) matrix, as the banded one stands in for.
-class FullAlignmentMatrix {
-public:
-    void Reset(int n, int W, double g) {
-        size = n + 1;
-        cells.assign(static_cast<std::size_t>(size) * size, -1e20);
-        cells[0] = 0.0;
+// The search as defined, cell by cell: the reference model, then for every
+// shift the whole (n + 1) x (n + 1) matrix of which only the band is
+// computed, and every breakpoint in order; the values looked up in the maps.
+ReadIndelCall DefinedSearch(IndelDetector& detector, const std::vector<IndelObservation>& obs,
+                            const std::string& letters, int maxInsertion, int maxDeletion, int bandWidth,
+                            double gapProbability)
+{
+    ReadIndelCall call;
+    call.pNonIndel = 0.0;
+    const int n = static_cast<int>(obs.size());
+    auto letter = [&](int index) {
+        return index < 0 || index >= static_cast<int>(letters.size()) ? 'N' : letters[index];
+    };
+    std::vector<double> cum(n);
+    for (int i = 0; i < n; ++i) {
+        call.pNonIndel += detector.singleAlleleTable[obs[i].qualityBin][obs[i].reference][obs[i].observed];
+        cum[i] = call.pNonIndel;
+    }
+    const int W = n < bandWidth ? n - 2 : bandWidth;
+    const double g = std::log(gapProbability);
+    std::vector<int> lo(n + 1), hi(n + 1);
+    for (int i = 1; i <= n; ++i) {
+        lo[i] = i < W ? 1 : i - W + 1;
+        hi[i] = i < n - W + 1 ? i + W - 1 : n;
+    }
+    for (int s = -maxInsertion; s <= maxDeletion; ++s) {
+        if (s == 0)
+            continue;
+        std::vector<std::vector<double>> M(n + 1, std::vector<double>(n + 1, -1e20));
+        M[0][0] = 0.0;
         for (int j = 1; j <= W; ++j) {
-            cells[j] = g + cells[j - 1];
-            cells[static_cast<std::size_t>(j) * size] = g + cells[static_cast<std::size_t>(j - 1) * size];
+            M[0][j] = g + M[0][j - 1];
+            M[j][0] = g + M[j - 1][0];
+        }
+        auto mixed = [&](int i, const std::string& code) {
+            return detector.mixedAlleleTable[obs[i].qualityBin][code][obs[i].observed];
+        };
+        auto genotype = [&](int i) { return IndelGenotypeCode(letter(i + maxInsertion), letter(i + maxInsertion + s)); };
+        for (int i = 1; i <= n; ++i)
+            for (int j = lo[i]; j <= hi[i]; ++j)
+                M[i][j] = std::max({M[i - 1][j - 1] + mixed(n - i, genotype(n - j)), M[i - 1][j] + g, M[i][j - 1] + g});
+        const int length = std::abs(s);
+        for (int bp = maxInsertion + 1; bp <= n - 2; ++bp) {
+            const int r = n - bp;
+            int upper = s > 0 ? r - 1 : r - length >= lo[r] - 1 ? std::max(r - length - 1, lo[r] - 1) : hi[r];
+            double best = M[r][lo[r] - 1];
+            for (int j = lo[r]; j <= upper; ++j)
+                best = std::max(best, M[r][j]);
+            double score = best + cum[s > 0 ? bp - 1 : bp - length - 1];
+            if (s < 0) {
+                double stretch = 0.0;
+                for (int k = 0; k < length; ++k)
+                    stretch += mixed(bp - 1 - k, IndelGapCode(letter(bp + maxInsertion - 1 - k)));
+                score += stretch;
+            }
+            if (score > call.pIndel) {
+                call.pIndel = score;
+                call.indelLen = s;
+                call.pIndelIR = best;
+                call.nSites = n - 1;
+                call.downstreamLen = r;
+                call.indelPosn = obs[bp].referencePosition;
+            }
         }
     }
-    double Get(int i, int j) const { return cells[static_cast<std::size_t>(i) * size + j]; }
-    void Set(int i, int j, double v) { cells[static_cast<std::size_t>(i) * size + j] = v; }
-
-private:
-    int size = 0;
-    std::vector<double> cells;
-};
+    return call;
+}
 
 const char kBases[] = "ACGT";
 
@@ -56,14 +108,11 @@ struct ScanInput {
     }
     char Reference(int i) const { return letters[i + maxInsertion]; }
 
-    template <class Matrix>
     ReadIndelCall Search(IndelDetector& detector, double gapProbability = 0.05, int band = 20) {
-        Matrix matrix;
         ReadIndelCall call;
         call.pNonIndel = 0.0;
-        IndelShiftSearch search(detector.mixedAlleleTable, detector.singleAlleleTable, observations,
-                                letters, maxInsertion, maxDeletion);
-        search.Run(matrix, band, gapProbability, call);
+        IndelShiftSearch search(detector.TableRows(), observations, letters, maxInsertion, maxDeletion);
+        search.Run(band, gapProbability, call);
         return call;
     }
 };
@@ -98,7 +147,7 @@ void ExpectSameCall(const ReadIndelCall& a, const ReadIndelCall& b) {
     EXPECT_EQ(a.nSites, b.nSites);
 }
 
-TEST(IndelShiftSearchTest, TheBandedMatrixGivesTheFullMatrixResultsAtEveryLength) {
+TEST(IndelShiftSearchTest, TheSearchGivesTheDefinedResultsAtEveryLength) {
     IndelDetector detector(false, {});
     std::mt19937 random(7);
     const int counts[] = {5, 6, 12, 19, 20, 21, 22, 40, 41, 60, 150};
@@ -109,29 +158,22 @@ TEST(IndelShiftSearchTest, TheBandedMatrixGivesTheFullMatrixResultsAtEveryLength
             for (IndelObservation& o : input.observations)
                 if (random() % 5 == 0)
                     o.observed[random() % 2] = kBases[random() % 4];
-            for (int band : {20, 3}) {
-                SCOPED_TRACE(testing::Message() << count << " observations, shift " << shift << ", band " << band);
-                ExpectSameCall(input.Search<BandedAlignmentMatrix>(detector, 0.05, band),
-                               input.Search<FullAlignmentMatrix>(detector, 0.05, band));
+            // Ten shifts, and nine (an odd number: the last aligned alone).
+            for (int maxDeletion : {5, 4}) {
+                input.maxDeletion = maxDeletion;
+                for (int band : {20, 3}) {
+                    for (double gapProbability : {0.05, 1.0}) {
+                        SCOPED_TRACE(testing::Message() << count << " observations, shift " << shift << ", band "
+                                                        << band << ", gap probability " << gapProbability
+                                                        << ", deletions up to " << maxDeletion);
+                        ExpectSameCall(input.Search(detector, gapProbability, band),
+                                       DefinedSearch(detector, input.observations, input.letters, input.maxInsertion,
+                                                     input.maxDeletion, band, gapProbability));
+                    }
+                }
             }
         }
     }
-}
-
-TEST(IndelShiftSearchTest, BandedCellsOutsideTheBandReadAsUnset) {
-    BandedAlignmentMatrix m;
-    m.Reset(10, 3, -1.0);
-    EXPECT_EQ(m.Get(0, 0), 0.0);
-    EXPECT_EQ(m.Get(0, 3), -3.0);
-    EXPECT_EQ(m.Get(3, 0), -3.0);
-    EXPECT_EQ(m.Get(0, 4), -1e20);
-    EXPECT_EQ(m.Get(4, 0), -1e20);
-    EXPECT_EQ(m.Get(5, 9), -1e20);
-    EXPECT_EQ(m.Get(11, 11), -1e20);
-    m.Set(5, 8, 2.5);
-    EXPECT_EQ(m.Get(5, 8), 2.5);
-    m.Reset(2000, 20, -1.0);
-    EXPECT_LE(m.CellBytes(), 2001u * 41u * sizeof(double));
 }
 
 TEST(IndelShiftSearchTest, AHeterozygousShiftIsFoundWithItsSignAndBreakpoint) {
@@ -139,7 +181,7 @@ TEST(IndelShiftSearchTest, AHeterozygousShiftIsFoundWithItsSignAndBreakpoint) {
     std::mt19937 random(11);
     for (int shift : {3, -2}) {
         ScanInput input = HeterozygousRead(random, 80, 30, shift, 40);
-        const ReadIndelCall call = input.Search<BandedAlignmentMatrix>(detector);
+        const ReadIndelCall call = input.Search(detector);
         EXPECT_EQ(call.indelLen, shift);
         EXPECT_NEAR(call.indelPosn, 101 + 30, 1) << shift;
         EXPECT_EQ(call.nSites, 79);
@@ -158,7 +200,7 @@ TEST(IndelShiftSearchTest, ShiftZeroIsNeverScored) {
                 value = genotype[0] == genotype[1] || genotype[1] == 'N' || genotype == "NT" ? 0.0 : -50.0;
     std::mt19937 random(3);
     ScanInput input = HeterozygousRead(random, 40, 50, 1, 40);   // no second allele at all
-    const ReadIndelCall call = input.Search<BandedAlignmentMatrix>(detector);
+    const ReadIndelCall call = input.Search(detector);
     EXPECT_NE(call.indelLen, 0);
     EXPECT_GE(call.indelLen, -5);
     EXPECT_LE(call.indelLen, 5);
@@ -174,7 +216,7 @@ TEST(IndelShiftSearchTest, TiesGoToTheMostNegativeShiftThenTheEarliestBreakpoint
     std::mt19937 random(5);
     ScanInput input = HeterozygousRead(random, 30, 40, 1, 30);
     // A gap probability of 1 makes gaps free: every hypothesis scores 0.
-    const ReadIndelCall free = input.Search<BandedAlignmentMatrix>(detector, 1.0);
+    const ReadIndelCall free = input.Search(detector, 1.0);
     EXPECT_EQ(free.pIndel, 0.0);
     EXPECT_EQ(free.indelLen, -5);
     EXPECT_EQ(free.indelPosn, 101 + 5 + 1);
@@ -182,7 +224,7 @@ TEST(IndelShiftSearchTest, TiesGoToTheMostNegativeShiftThenTheEarliestBreakpoint
     // With costly gaps a deletion pays one gap; an insertion longer than
     // what follows its breakpoint (r < 5) takes the best cell of the row's
     // whole band, the gap-free diagonal: the first such breakpoint wins.
-    const ReadIndelCall costly = input.Search<BandedAlignmentMatrix>(detector, 0.05);
+    const ReadIndelCall costly = input.Search(detector, 0.05);
     EXPECT_EQ(costly.pIndel, 0.0);
     EXPECT_EQ(costly.indelLen, -5);
     EXPECT_EQ(costly.downstreamLen, 4);

@@ -98,14 +98,16 @@ public:
     {
         return consensus.substr(0, kSite - 1) + bases + consensus.substr(kSite - 1);
     }
-    ProjectSpec Project(const std::string& secondAllele, const std::set<int>& carriers)
+    // The project of kSamples samples (or of samples), those of carriers
+    // showing secondAllele.
+    ProjectSpec Project(const std::string& secondAllele, const std::set<int>& carriers, int samples = kSamples)
     {
         TraceModel model;
         model.minQuality = 40;
         ContigSpec contig;
         contig.name = "contig1";
         contig.consensus = consensus;
-        for (int sample = 1; sample <= kSamples; ++sample) {
+        for (int sample = 1; sample <= samples; ++sample) {
             for (bool complemented : {false, true}) {
                 char name[16];
                 std::snprintf(name, sizeof name, "s%02d.%c", sample, complemented ? 'r' : 'f');
