@@ -15,7 +15,7 @@
 #include <mutex>
 #include <vector>
 
-#include "WorkerThreads.h"
+#include "WorkerThread.h"
 
 namespace Tervalion {
 

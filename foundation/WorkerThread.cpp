@@ -1,4 +1,4 @@
-// The helper count from the processors the process may run on.
+// The processors the process may run on, and the helper count from them.
 #include "WorkerThread.h"
 
 #include <sched.h>
@@ -7,13 +7,18 @@
 
 namespace Tervalion {
 
-int HelperThreadsAvailable(int reserved, int most)
+int ProcessorsAvailable()
 {
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
     if (sched_getaffinity(0, sizeof cpus, &cpus) != 0)
-        return 0;
-    return std::clamp(CPU_COUNT(&cpus) - reserved, 0, std::max(most, 0));
+        return 1;
+    return CPU_COUNT(&cpus);
+}
+
+int HelperThreadsAvailable(int reserved, int most)
+{
+    return std::clamp(ProcessorsAvailable() - reserved, 0, std::max(most, 0));
 }
 
 }  // namespace Tervalion

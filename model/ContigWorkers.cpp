@@ -12,7 +12,7 @@
 #include "FileReader.h"
 #include "ReadLoader.h"
 #include "String.h"
-#include "WorkerThreads.h"
+#include "WorkerThread.h"
 
 namespace Tervalion {
 

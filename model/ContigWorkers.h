@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "ContigIndexEntry.h"
-#include "WorkerThreads.h"
+#include "WorkerThread.h"
 
 namespace Tervalion {
 

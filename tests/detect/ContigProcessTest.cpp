@@ -233,7 +233,8 @@ TEST(ContigProcessTest, LargeContigGivesTheSameResultsOnOneProcessorAsOnSeveral)
     AnalysedProject several(project, kSamples + std::string("-v 3"));
     std::unique_ptr<AnalysedProject> single;
     {
-        ProcessTesting::OneProcessor bound;
+        const TestSupport::BoundToProcessors bound(1);
+        ASSERT_TRUE(bound.bound);
         single = std::make_unique<AnalysedProject>(project, kSamples + std::string("-v 3"));
     }
 

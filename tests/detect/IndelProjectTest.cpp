@@ -239,7 +239,8 @@ TEST_F(IndelProjectTest, ReadsScannedSideBySideGiveWhatOneProcessorGives)
         const Analysis shared = Run(project, lowMemory, 80.0f, false, true, true);
         Analysis alone;
         {
-            ProcessTesting::OneProcessor bound;
+            const TestSupport::BoundToProcessors bound(1);
+            ASSERT_TRUE(bound.bound);
             alone = Run(project, lowMemory, 80.0f, false, true, true);
         }
         ASSERT_EQ(shared.contig->indelSites.size(), 1u);

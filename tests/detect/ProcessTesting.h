@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <map>
@@ -21,32 +20,6 @@
 #include "TestSupport.h"
 
 namespace ProcessTesting {
-
-// Binds the calling thread, and the threads it starts, to the first
-// processor it may use while it lives: the analysis then starts no helper
-// threads. The earlier binding comes back on destruction.
-class OneProcessor {
-public:
-    OneProcessor()
-    {
-        EXPECT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-            if (CPU_ISSET(cpu, &saved)) {
-                CPU_SET(cpu, &one);
-                break;
-            }
-        }
-        EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    }
-    ~OneProcessor() { sched_setaffinity(0, sizeof saved, &saved); }
-    OneProcessor(const OneProcessor&) = delete;
-    OneProcessor& operator=(const OneProcessor&) = delete;
-
-private:
-    cpu_set_t saved;
-};
 
 // The score as the report prints it: 100 times the score, at most 99.9,
 // truncated.

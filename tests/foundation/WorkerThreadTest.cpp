@@ -9,6 +9,7 @@
 #include "WorkerThread.h"
 
 using Tervalion::HelperThreadsAvailable;
+using Tervalion::ProcessorsAvailable;
 
 namespace {
 
@@ -49,6 +50,7 @@ TEST(WorkerThreadTest, HelpersAreTheAllowedProcessorsLessTheReservedUpToTheMost)
         for (int i = 0; i < c.processors; ++i)
             CPU_SET(allowed[i], &bound);
         ASSERT_EQ(sched_setaffinity(0, sizeof bound, &bound), 0);
+        EXPECT_EQ(ProcessorsAvailable(), c.processors);
         EXPECT_EQ(HelperThreadsAvailable(c.reserved, c.most), c.expected)
             << c.processors << " processors, " << c.reserved << " reserved, at most " << c.most;
     }
