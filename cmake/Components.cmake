@@ -2,7 +2,8 @@
 # adding a class means adding its header and source; no list to edit.
 #
 #   foundation/          -> tervalion_foundation (linked by all three programs)
-#   config/ model/ detect/ app/ -> tervalion_core + the program tervalion (app/main.cpp)
+#   config/ model/ model/files/ detect/ app/
+#                        -> tervalion_core + the program tervalion (app/main.cpp)
 #   tools/convert/       -> corvane_core + the program corvane (main.cpp)
 #   tools/synth/         -> mimetrace_core + the program mimetrace (main.cpp)
 # `cmake --install` puts the three programs into <prefix>/bin.
@@ -48,7 +49,7 @@ target_include_directories(tervalion_foundation PUBLIC
 find_package(Threads REQUIRED)
 target_link_libraries(tervalion_foundation PUBLIC Threads::Threads)
 
-tervalion_component(tervalion_core tervalion app/main.cpp config model detect app)
+tervalion_component(tervalion_core tervalion app/main.cpp config model model/files detect app)
 tervalion_component(corvane_core corvane tools/convert/main.cpp tools/convert)
 # The peak analysis is the converter's inner loop over every sample; the
 # optimiser's vectorising level pays there. Results stay those of the written

@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "../model/AceTesting.h"
+#include "../model/files/AceTesting.h"
 #include "IndelContigFixture.h"
 #include "PlantedProjects.h"
 #include "ProcessTesting.h"

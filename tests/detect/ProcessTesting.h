@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../config/ConfigTesting.h"
-#include "../model/AceTesting.h"
+#include "../model/files/AceTesting.h"
 #include "Contig.h"
 #include "ProjectGenerator.h"
 #include "TestSupport.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../model/AceTesting.h"
-#include "../model/PhdTesting.h"
+#include "../model/files/AceTesting.h"
+#include "../model/files/PhdTesting.h"
 #include "DetectTesting.h"
 
 namespace {

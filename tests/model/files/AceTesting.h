@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../config/ConfigTesting.h"
+#include "../../config/ConfigTesting.h"
 #include "AceFileReader.h"
 #include "AnalysisRun.h"
 #include "Contig.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "../detect/DetectTesting.h"
+#include "../../detect/DetectTesting.h"
 #include "PhdTesting.h"
 #include "AnalysisRun.h"
 #include "ReplacementFile.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../model/AceTesting.h"
+#include "AceTesting.h"
 #include "ProjectGenerator.h"
 
 using TestSupport::ContigSpec;
