@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "../config/ConfigTesting.h"
 #include "AnalysisRun.h"
-#include "ConfigTesting.h"
 #include "ContigSummary.h"
 #include "TestSupport.h"
 
