@@ -2,7 +2,8 @@
 # adding a class means adding its header and source; no list to edit.
 #
 #   foundation/          -> tervalion_foundation (linked by all three programs)
-#   config/ model/ model/files/ detect/ app/
+#   config/ model/ model/files/ detect/common/ detect/snp/ detect/indel/
+#   detect/pipeline/ app/
 #                        -> tervalion_core + the program tervalion (app/main.cpp)
 #   tools/convert/       -> corvane_core + the program corvane (main.cpp)
 #   tools/synth/         -> mimetrace_core + the program mimetrace (main.cpp)
@@ -49,7 +50,8 @@ target_include_directories(tervalion_foundation PUBLIC
 find_package(Threads REQUIRED)
 target_link_libraries(tervalion_foundation PUBLIC Threads::Threads)
 
-tervalion_component(tervalion_core tervalion app/main.cpp config model model/files detect app)
+tervalion_component(tervalion_core tervalion app/main.cpp config model model/files
+  detect/common detect/snp detect/indel detect/pipeline app)
 tervalion_component(corvane_core corvane tools/convert/main.cpp tools/convert)
 # The peak analysis is the converter's inner loop over every sample; the
 # optimiser's vectorising level pays there. Results stay those of the written
@@ -57,6 +59,6 @@ tervalion_component(corvane_core corvane tools/convert/main.cpp tools/convert)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/tools/convert/PeakAnalysis.cpp
   PROPERTIES COMPILE_OPTIONS -O3)
 # So is the indel scan's alignment, the analysis' inner loop with -indel.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/detect/IndelShiftSearch.cpp
+set_source_files_properties(${CMAKE_SOURCE_DIR}/detect/indel/IndelShiftSearch.cpp
   PROPERTIES COMPILE_OPTIONS -O3)
 tervalion_component(mimetrace_core mimetrace tools/synth/main.cpp tools/synth)

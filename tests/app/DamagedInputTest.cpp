@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../detect/ProcessTesting.h"
+#include "../detect/pipeline/ProcessTesting.h"
 #include "ExampleProject.h"
 #include "TestSupport.h"
 

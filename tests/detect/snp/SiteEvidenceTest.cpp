@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "DetectTesting.h"
+#include "../DetectTesting.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DetectTesting.h"
+#include "../DetectTesting.h"
 #include "ReadPreparation.h"
 
 namespace {

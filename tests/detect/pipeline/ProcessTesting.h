@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "../config/ConfigTesting.h"
-#include "../model/files/AceTesting.h"
+#include "../../config/ConfigTesting.h"
+#include "../../model/files/AceTesting.h"
 #include "Contig.h"
 #include "ProjectGenerator.h"
 #include "TestSupport.h"

@@ -10,8 +10,8 @@
 #include <set>
 #include <sstream>
 
-#include "../model/files/AceTesting.h"
-#include "IndelContigFixture.h"
+#include "../../model/files/AceTesting.h"
+#include "../indel/IndelContigFixture.h"
 #include "PlantedProjects.h"
 #include "ProcessTesting.h"
 #include "ReadWorkers.h"

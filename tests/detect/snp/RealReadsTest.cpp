@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../model/files/AceTesting.h"
-#include "../model/files/PhdTesting.h"
-#include "DetectTesting.h"
+#include "../../model/files/AceTesting.h"
+#include "../../model/files/PhdTesting.h"
+#include "../DetectTesting.h"
 
 namespace {
 

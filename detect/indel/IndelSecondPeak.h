@@ -4,7 +4,7 @@
 // the call's height. The likelihood tables expect a single-allele base to show
 // no second base about as often as real traces do when only peaks of at least
 // kSignificantSecondPeak times the called channel's height count (the fit and
-// its figures: detect/tables/second_peaks.md).
+// its figures: detect/indel/tables/second_peaks.md).
 #pragma once
 
 #include "IndelLikelihoodTable.h"

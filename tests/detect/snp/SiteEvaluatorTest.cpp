@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "../config/ConfigTesting.h"
+#include "../../config/ConfigTesting.h"
 #include "Contig.h"
 #include "SiteEvaluator.h"
 

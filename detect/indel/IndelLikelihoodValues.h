@@ -1,5 +1,5 @@
 // The constants behind the indel detector's two likelihood tables, generated
-// by detect/tables/make_indel_likelihoods.py (which documents their model).
+// by detect/indel/tables/make_indel_likelihoods.py (which documents their model).
 #pragma once
 
 namespace Tervalion {

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Calibrates which second peaks the indel scan counts as evidence (the rule
-of detect/IndelSecondPeak.h), from real single-allele traces and the
+of detect/indel/IndelSecondPeak.h), from real single-allele traces and the
 likelihood tables that make_indel_likelihoods.py writes.
 
-    python3 detect/tables/second_peak_calibration.py PROJECT
+    python3 detect/indel/tables/second_peak_calibration.py PROJECT
 
 PROJECT is a project folder whose phd_dir/ and poly_dir/ corvane wrote, such
 as a copy of ../shared/data/projects/dmel/chromat_dir after `corvane -nostrip`

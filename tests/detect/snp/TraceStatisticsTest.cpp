@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "DetectTesting.h"
+#include "../DetectTesting.h"
 
 namespace {
 
