@@ -1,0 +1,3 @@
+#pragma once
+#include "Site.h"
+#include "Text.h"

@@ -1,0 +1,2 @@
+#include "Read.h"
+#include "Report.h"
