@@ -75,6 +75,7 @@ public:
     int GetRankOfScore(int score, bool force) const;
 
     // ---- Reads: loading and PHD tag rewriting ----
+    // Defined in model/files/ReadLoader.cpp (LoadReadData) and model/files/PhdRewrite.cpp.
     // Loads the read's bases and quality clip, and its PHD and .poly data;
     // a read that the prefetch has loaded ahead is handed over instead.
     void LoadReadData(Contig* contig, Sequence* read);
@@ -93,6 +94,7 @@ public:
     void UpdatePhdFile(Contig& contig, Sequence& read);
 
     // ---- ACE tag write-back ----
+    // Defined in app/AceTagWriteBack.cpp.
     // Writes one CT block to writer from tagContig, tagType, tagDate and
     // tagComment: an empty line, CT{, the header line, the comment (when it
     // has a non-blank character) and }.
@@ -127,6 +129,7 @@ public:
     // ---- Navigation files; each does nothing unless its file is switched on
     //      (-nav for the SNP file at navPath, -inav for the indel file at
     //      indelNavPath) ----
+    // Defined in app/NavigationFiles.cpp.
     // Begins the file's replacement (a temporary file beside it; an earlier
     // file stays until the close) and writes its title line with the start
     // time; a file that cannot be opened throws std::runtime_error ("Cannot
@@ -148,6 +151,7 @@ public:
     void CloseIndelNavFile();
 
     // ---- Tag clearing (-clear) ----
+    // Defined in app/TagClearing.cpp.
     // Removes the program's own CT blocks from the ACE file, then its own
     // tags from every PHD file that the ACE file's DS lines name; each file
     // is replaced whole, with mode 0660, and no ".bak" copy. A PHD file that
@@ -194,6 +198,7 @@ private:
     void RemoveDeadFiles(const std::string& folder) const;
 
     // ---- Rewriting the ACE file (write-back and tag clearing) ----
+    // Defined in app/AceTagWriteBack.cpp and app/TagClearing.cpp (ClearPhdFile).
     // The two rules that tell the program's own CT blocks by their header
     // line: the write-back's (the header holds " terValion ") and tag
     // clearing's (its third word is the program word in any case).
