@@ -31,10 +31,10 @@ using WriteBackTesting::Project;
 // blocks of an earlier run among other lines, and blank lines at its end.
 const std::string oldAce =
     "AS 2 3\n\nCO Contig1 10 0 0 U\nACGTACGTAC\n\nBQ\n30 30 30\n\n"
-    "CT{ more words\nContig1 comment consed 1 2 060101:000000\nCOMMENT{\na note\nC}\n}\n"
+    "CT{ more words\nContig1 comment editor 1 2 060101:000000\nCOMMENT{\na note\nC}\n}\n"
     "\nCT{\nContig1 terValionRank3 terValion 4 4 050101:101010\nCOMMENT{\n91\nC}\n}\n"
     "\nCT{\nContig1 repeat terValion 3 5 050101:101010\nCOMMENT{\n2-mer\nC}\n}\n"
-    "WA{\nphrap 1 2\n}\n\n \n\t\n\n";
+    "WA{\nassembler 1 2\n}\n\n \n\t\n\n";
 
 std::vector<ContigSummary> GoldenSummaries()
 {
@@ -56,8 +56,8 @@ std::vector<ContigSummary> GoldenSummaries()
 // its blank end, then the new blocks.
 const std::string newAce =
     "AS 2 3\n\nCO Contig1 10 0 0 U\nACGTACGTAC\n\nBQ\n30 30 30\n\n"
-    "CT{\nContig1 comment consed 1 2 060101:000000\nCOMMENT{\na note\nC}\n}\n"
-    "\nWA{\nphrap 1 2\n}\n"
+    "CT{\nContig1 comment editor 1 2 060101:000000\nCOMMENT{\na note\nC}\n}\n"
+    "\nWA{\nassembler 1 2\n}\n"
     "\nCT{\nContig1 terValionRank4 terValion 5 5 @DATE@\nCOMMENT{\n87\nC}\n}\n"
     "\nCT{\nContig1 terValionRank1 terValion 9 9 @DATE@\nCOMMENT{\n99\nC}\n}\n"
     "\nCT{\nContig1 repeat terValion 3 7 @DATE@\nCOMMENT{\n2-mer\nC}\n}\n"
@@ -140,7 +140,7 @@ TEST(AceWriteBack, SnpTagsCarryTheRankDigitAndTheScoreOrRank)
 TEST(AceWriteBack, OnlyTheProgramsOwnBlocksGo)
 {
     const std::string own = "CT{\nc polymorphism terValion 1 1 050101:101010\nCOMMENT{\n7\nC}\n}\n";
-    const std::string foreign = "CT{\nc comment consed 1 1 050101:101010\n}\n";
+    const std::string foreign = "CT{\nc comment editor 1 1 050101:101010\n}\n";
     struct Case {
         const char* what;
         std::string in, out;

@@ -278,7 +278,7 @@ TEST_F(DamagedInputTest, ClearingTwiceChangesNoByte)
 // and clearing; the program's own tags after it are replaced, not added up.
 TEST_F(DamagedInputTest, AForeignPhdTagThatNeverClosesSurvivesEveryRewrite)
 {
-    const std::string foreign = "\nBEGIN_TAG\nTYPE: comment\nSOURCE: consed\nUNPADDED_READ_POS: 5 9\n"
+    const std::string foreign = "\nBEGIN_TAG\nTYPE: comment\nSOURCE: editor\nUNPADDED_READ_POS: 5 9\n"
                                 "DATE: 01/02/03 04:05:06\nBEGIN_COMMENT\nchecked by hand\nEND_COMMENT\n";
     const std::string phd = ReadFile(Phd(readA));
     WriteFile(Phd(readA), phd.substr(0, phd.find("END_SEQUENCE")) + foreign + "END_SEQUENCE\n");

@@ -44,7 +44,7 @@ const std::string clearing = "Clearing Tervalion tags\n\n";
 
 TEST(TagClearing, OwnAceBlocksGoInAnyCaseAndEverythingElseStays)
 {
-    const std::string foreign = "CT{\nc comment consed 1 1 050101:101010\nCOMMENT{\nseen\nC}\n}\n";
+    const std::string foreign = "CT{\nc comment editor 1 1 050101:101010\nCOMMENT{\nseen\nC}\n}\n";
     struct Case {
         const char* what;
         std::string in, out;
@@ -89,7 +89,7 @@ const std::string head = "BEGIN_SEQUENCE r\n\nBEGIN_COMMENT\n\nCHROMAT_FILE: r\n
                          "BEGIN_TAG\nSOURCE: terValion\nBEGIN_DNA\na 10 5\n\n\nEND_DNA\n";
 const std::string own = "BEGIN_TAG\nTYPE: dataNeeded\nSOURCE: terValion\nUNPADDED_READ_POS: 1 2\n"
                         "DATE: 01/02/06 10:11:12\nEND_TAG\n";
-const std::string foreign = "BEGIN_TAG\nTYPE: edit\nSOURCE: consed\nUNPADDED_READ_POS: 1 2\nEND_TAG\n";
+const std::string foreign = "BEGIN_TAG\nTYPE: edit\nSOURCE: editor\nUNPADDED_READ_POS: 1 2\nEND_TAG\n";
 const std::string endSequence = "\nEND_SEQUENCE\n";
 
 TEST(TagClearing, PhdFilesLoseOwnTagsAndTakeTheNormalisedLayout)
@@ -118,8 +118,8 @@ TEST(TagClearing, PhdFilesLoseOwnTagsAndTakeTheNormalisedLayout)
         {"a foreign tag ends at END_TAG where SOURCE was expected, the next own tag goes",
          head + "BEGIN_TAG\nTYPE: t\nEND_TAG\n" + own, head + "\nBEGIN_TAG\nTYPE: t\nEND_TAG\n" + endSequence},
         {"lines ending in a carriage return", head + "BEGIN_TAG\r\nTYPE: t\r\nSOURCE: terValion\r\nEND_TAG\r\n"
-         "BEGIN_TAG\r\nTYPE: t\r\nSOURCE: consed\r\nEND_TAG\r\n",
-         head + "\nBEGIN_TAG\nTYPE: t\r\nSOURCE: consed\r\nEND_TAG\r\n" + endSequence},
+         "BEGIN_TAG\r\nTYPE: t\r\nSOURCE: editor\r\nEND_TAG\r\n",
+         head + "\nBEGIN_TAG\nTYPE: t\r\nSOURCE: editor\r\nEND_TAG\r\n" + endSequence},
         {"a foreign tag at the end of the file is kept whole", head + "BEGIN_TAG\nTYPE: t\nSOURCE: x\ny",
          head + "\nBEGIN_TAG\nTYPE: t\nSOURCE: x\ny\n" + endSequence},
         // A tag that never closes ends before the next tag or END_SEQUENCE.

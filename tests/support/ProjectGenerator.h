@@ -39,7 +39,7 @@ struct TraceBase {
 // A tag block of a PHD file.
 struct PhdTag {
     std::string type;
-    std::string source = "consed";          // the SOURCE word; "terValion" marks the analysis' own
+    std::string source = "editor";          // the SOURCE word; "terValion" marks the analysis' own
     int start = 1;                          // UNPADDED_READ_POS, read order
     int end = 1;
     std::string date = "01/02/03 04:05:06";
@@ -51,7 +51,7 @@ struct PhdTag {
 struct ConsensusTag {
     std::string contig;
     std::string type;
-    std::string program = "consed";
+    std::string program = "editor";
     int start = 1;                          // padded consensus columns from 1, both included
     int end = 1;
     std::string date = "020202:121212";

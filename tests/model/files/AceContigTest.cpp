@@ -57,11 +57,11 @@ const char* const twoContigs =
     "QA 1 2 1 2\n"
     "\n"
     "CT{\n"
-    "c1 verified consed 2 3 020202:121212\n"
+    "c1 verified editor 2 3 020202:121212\n"
     "}\n"
     "\n"
     "CT{\n"
-    "c2 verified consed 1 1 020202:121212\n"
+    "c2 verified editor 1 1 020202:121212\n"
     "}\n";
 
 class AceContigTest : public ::testing::Test {
@@ -325,15 +325,15 @@ TEST_F(AceContigTest, ConsensusTagsOfTheRcTypes)
     project.run.columnIndelTags = {"indel"};
     const std::string text =
         "AS 2 0\nCO c1\nACGTACGT\n\nCO c2\nAC\n\n"
-        "CT{\nc1 verified consed 2 3 020202:121212\nCOMMENT{\na\n  b \nC}\n}\n"
+        "CT{\nc1 verified editor 2 3 020202:121212\nCOMMENT{\na\n  b \nC}\n}\n"
         "CT{\nc1 verified other 2 2 020202:121212\n}\n"
-        "CT{\nc1 column consed 5 6 020202:121212\nCOMMENT{\nfirst\nC}\n}\n"
-        "CT{\nc1 column consed 5 8 020202:121212\nCOMMENT{\nsecond\nC}\n}\n"
-        "CT{\nc1 indel consed -1 +4 020202:121212\nnot a comment line\n}\n"
-        "CT{\nc1 both consed 7 7 020202:121212\n}\n"
-        "CT{\nc1 unlisted consed 1 1 020202:121212\n}\n"
-        "CT{\nc2 verified consed 1 1 020202:121212\n}\n"
-        "CT{\nc1x verified consed 1 1 020202:121212\n}\n";
+        "CT{\nc1 column editor 5 6 020202:121212\nCOMMENT{\nfirst\nC}\n}\n"
+        "CT{\nc1 column editor 5 8 020202:121212\nCOMMENT{\nsecond\nC}\n}\n"
+        "CT{\nc1 indel editor -1 +4 020202:121212\nnot a comment line\n}\n"
+        "CT{\nc1 both editor 7 7 020202:121212\n}\n"
+        "CT{\nc1 unlisted editor 1 1 020202:121212\n}\n"
+        "CT{\nc2 verified editor 1 1 020202:121212\n}\n"
+        "CT{\nc1x verified editor 1 1 020202:121212\n}\n";
     std::unique_ptr<Contig> contig = First(text);
     ASSERT_TRUE(contig);
 
@@ -387,16 +387,16 @@ TEST_F(AceContigTest, PassesTakeTheirTagBlocksFromTheIndexList)
     project.run.verifiedTags = {"verified"};
     project.run.columnTags = {"column"};
     const std::string text =
-        "AS 6 0\nCO c1\nACGT\n\nCT{\nc1 verified consed 1 1 x\n}\n"
+        "AS 6 0\nCO c1\nACGT\n\nCT{\nc1 verified editor 1 1 x\n}\n"
         "CO c2\nACGTACGT\n\n"
-        "CT{\nc2 verified consed 2 2 x\nCOMMENT{\nCO c3\nA\n\nCO c5\nCT{\nc3 verified consed 5 5 x\n}\nC}\n}\n"
+        "CT{\nc2 verified editor 2 2 x\nCOMMENT{\nCO c3\nA\n\nCO c5\nCT{\nc3 verified editor 5 5 x\n}\nC}\n}\n"
         "CO c4\nAC\n\n"
-        "CT{\nc1 verified consed 3 3 x\n}\n"
-        "CT{\nc4 column consed 1 2 x\nCOMMENT{\ninside\nC}\n}\n"
+        "CT{\nc1 verified editor 3 3 x\n}\n"
+        "CT{\nc4 column editor 1 2 x\nCOMMENT{\ninside\nC}\n}\n"
         "  CT{\nc2 verified other 4 4 x\n}\n"
-        "CT{\nc3 verified consed 1 1 x\n}\n"
-        "CT{\nc5 column consed 1 1 x\n}\n"
-        "CT{\nc1 column consed 2 2 x\n}\n";
+        "CT{\nc3 verified editor 1 1 x\n}\n"
+        "CT{\nc5 column editor 1 1 x\n}\n"
+        "CT{\nc1 column editor 2 2 x\n}\n";
     WriteAce(text);
     ConfigTesting::CaptureErr err;
     Tervalion::AceFileReader indexed = project.Reader();
@@ -410,7 +410,7 @@ TEST_F(AceContigTest, PassesTakeTheirTagBlocksFromTheIndexList)
     // reader that lists nothing and reads every line.
     const char* const expected[] = {
         "c1: v0/ v2/ c1/",
-        "c2: v1/CO c3\nA\n\nCO c5\nCT{\nc3 verified consed 5 5 x\n}\n v3/",
+        "c2: v1/CO c3\nA\n\nCO c5\nCT{\nc3 verified editor 5 5 x\n}\n v3/",
         "c3: v0/ v4/",
         "c5: c0/",
         "c4: c0/inside\n",
@@ -425,7 +425,7 @@ TEST_F(AceContigTest, PassesTakeTheirTagBlocksFromTheIndexList)
     // The listed passes read no block of another contig: one rewritten in
     // place after the index pass to name c1 is not seen by c1's pass.
     std::string changed = text;
-    const std::size_t c4Block = changed.find("c4 column consed 1 2");
+    const std::size_t c4Block = changed.find("c4 column editor 1 2");
     changed.replace(c4Block, 2, "c1");
     TestSupport::WriteFile(AcePath(), changed);
     EXPECT_EQ(TagsOf(*indexed.ReadContig(index[0])), "c1: v0/ v2/ c1/");
@@ -437,15 +437,15 @@ TEST_F(AceContigTest, AFaultyTagBlockIsMetLineByLine)
     // Where a block would end the run, nothing is listed, and each pass that
     // reaches the block fails there with its message and line.
     project.run.verifiedTags = {"verified"};
-    const std::string head = "AS 2 0\nCO c1\nACGT\n\nCO c2\nAC\n\nCT{\nc1 verified consed 1 1 x\n}\n";
+    const std::string head = "AS 2 0\nCO c1\nACGT\n\nCO c2\nAC\n\nCT{\nc1 verified editor 1 1 x\n}\n";
     const struct {
         std::string tail;
         const char* message;
         int line;
     } cases[] = {
-        {"CT{\nc2 verified consed 1\n}\n", "invalid CT block", 12},
+        {"CT{\nc2 verified editor 1\n}\n", "invalid CT block", 12},
         {"CT{\n", "unexpected EOF after `CT{'", 11},
-        {"CT{\nc2 verified consed 1 1 x\n", "unexpected EOF in CT block.", 12},
+        {"CT{\nc2 verified editor 1 1 x\n", "unexpected EOF in CT block.", 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -466,7 +466,7 @@ TEST_F(AceContigTest, AFaultyTagBlockIsMetLineByLine)
         }
     }
     // A comment may run to the end of the file.
-    WriteAce(head + "CT{\nc1 verified consed 2 2 x\nCOMMENT{\nopen");
+    WriteAce(head + "CT{\nc1 verified editor 2 2 x\nCOMMENT{\nopen");
     ConfigTesting::CaptureErr err;
     Tervalion::AceFileReader indexed = project.Reader();
     const std::vector<ContigIndexEntry> index = indexed.ReadContigIndex();

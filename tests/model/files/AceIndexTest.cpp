@@ -71,7 +71,7 @@ TEST_F(AceIndexTest, EntriesCountTheAfLinesUpToTheNextContig)
 TEST_F(AceIndexTest, EveryCoLineCountsWhereverItStands)
 {
     // A CO line inside a tag comment is taken as a contig too.
-    const std::string text = "AS 1 1\nCO c1\nA\n\nCT{\nc1 comment consed 1 1 020202:121212\nCOMMENT{\nCO c2 in a comment\nC}\n}\n";
+    const std::string text = "AS 1 1\nCO c1\nA\n\nCT{\nc1 comment editor 1 1 020202:121212\nCOMMENT{\nCO c2 in a comment\nC}\n}\n";
     std::vector<ContigIndexEntry> index = WithAce(text).Index();
     ASSERT_EQ(index.size(), 2u);
     EXPECT_EQ(index[1].name, "c2");

@@ -116,7 +116,7 @@ TEST(PhdTags, CopyKeepsEverythingButOwnTagsAndEndSequence)
 {
     const std::string head = "BEGIN_SEQUENCE r\n\nBEGIN_DNA\na 10 5\n";
     const std::string own = "BEGIN_TAG\nTYPE: dataNeeded\nSOURCE: terValion\nUNPADDED_READ_POS: 1 2\nEND_TAG\n";
-    const std::string foreign = "BEGIN_TAG\nTYPE: edit\nSOURCE: consed\n\nEND_TAG\n";
+    const std::string foreign = "BEGIN_TAG\nTYPE: edit\nSOURCE: editor\n\nEND_TAG\n";
     struct Case {
         const char* what;
         std::string in, out;
@@ -142,9 +142,9 @@ TEST(PhdTags, CopyKeepsEverythingButOwnTagsAndEndSequence)
          head + "END_DNA\n"},
         // A tag that never closes ends before the next tag or END_SEQUENCE.
         {"a foreign tag without END_TAG stays, the own tag after it goes",
-         head + "END_DNA\n\nBEGIN_TAG\nTYPE: edit\nSOURCE: consed\n\nUNPADDED_READ_POS: 1 1\n\n" + own +
+         head + "END_DNA\n\nBEGIN_TAG\nTYPE: edit\nSOURCE: editor\n\nUNPADDED_READ_POS: 1 1\n\n" + own +
              "\nEND_SEQUENCE\n",
-         head + "END_DNA\n\nBEGIN_TAG\nTYPE: edit\nSOURCE: consed\n\nUNPADDED_READ_POS: 1 1\n"},
+         head + "END_DNA\n\nBEGIN_TAG\nTYPE: edit\nSOURCE: editor\n\nUNPADDED_READ_POS: 1 1\n"},
         {"a foreign tag without END_TAG ends at END_SEQUENCE",
          head + "END_DNA\nBEGIN_TAG\nTYPE: edit\n \nEND_SEQUENCE\n" + foreign,
          head + "END_DNA\nBEGIN_TAG\nTYPE: edit\n\n" + foreign},
@@ -263,7 +263,7 @@ TEST(PhdTags, AConvertersFileGetsTheTagsOfTheGoldenFile)
 TEST(PhdTags, ForeignTagsSurviveRewriting)
 {
     PhdFixture f;
-    const std::string foreign = "BEGIN_TAG\nTYPE: comment\nSOURCE: consed\nUNPADDED_READ_POS: 5 9\n"
+    const std::string foreign = "BEGIN_TAG\nTYPE: comment\nSOURCE: editor\nUNPADDED_READ_POS: 5 9\n"
                                 "BEGIN_COMMENT\nchecked\nEND_COMMENT\nEND_TAG\n";
     Sequence& read = f.AddRead("r1", "ACGTACGTAC", 0,
                                "BEGIN_SEQUENCE r1\n\nBEGIN_DNA\nA 30 1\nEND_DNA\n\nEND_SEQUENCE\n\n" + foreign);

@@ -380,7 +380,7 @@ TEST_F(ReadLoaderErrorTest, ThePhdNameComesFromTheNextNonBlankLine)
         {"DS CHROMAT_FILE: r PHD_FILE: r.phd.1\n", true},
         {"\n\t\nDS PHD_FILE: r.phd.1 TIME: x\n", true},             // assemblers write a blank line first
         {"DS TEMPLATE: t CHROMAT_FILE: r PHD_FILE: r.phd.1\n", true},
-        {"\nWR{\nr unaligned phrap 040217:110357\n}\n", false},   // no DS line
+        {"\nWR{\nr unaligned assembler 040217:110357\n}\n", false},   // no DS line
         {"\nCO next\n", false},
         {"DS CHROMAT_FILE: r\n", false},                           // a DS line without PHD_FILE:
         {"DS CHROMAT_FILE: r PHD_FILE:\n", false},
@@ -433,20 +433,20 @@ TEST_F(ReadLoaderErrorTest, PhdTags)
         return "\nBEGIN_TAG\nTYPE: " + type + "\nSOURCE: " + source + "\n" + position +
                "DATE: 01/02/03 04:05:06\nBEGIN_COMMENT\nA\nB\nEND_COMMENT\nEND_TAG\n";
     };
-    const std::string tags = tag("manual", "consed", "UNPADDED_READ_POS: 0 0\n") +          // out of range
-                             tag("manual", "consed", "UNPADDED_READ_POS: 9 9\n") +          // out of range
-                             tag("manual", "consed", "") +                                   // no position
-                             tag("other", "consed", "UNPADDED_READ_POS: 2 2\n") +            // not a manual type
+    const std::string tags = tag("manual", "editor", "UNPADDED_READ_POS: 0 0\n") +          // out of range
+                             tag("manual", "editor", "UNPADDED_READ_POS: 9 9\n") +          // out of range
+                             tag("manual", "editor", "") +                                   // no position
+                             tag("other", "editor", "UNPADDED_READ_POS: 2 2\n") +            // not a manual type
                              tag("manual", "terValion", "UNPADDED_READ_POS: 2 2\n") +        // the analysis' own
-                             "\nBEGIN_TAG\nTYPE:\nSOURCE: consed\nUNPADDED_READ_POS: 2 2\nEND_TAG\n" +  // no type
-                             tag("manual", "consed", "UNPADDED_READ_POS: 9 9\nUNPADDED_READ_POS: 2 2\n") +
-                             "\nBEGIN_TAG\nKIND manual\nSOURCE: consed\nUNPADDED_READ_POS: 3 3\nEND_TAG\n";
+                             "\nBEGIN_TAG\nTYPE:\nSOURCE: editor\nUNPADDED_READ_POS: 2 2\nEND_TAG\n" +  // no type
+                             tag("manual", "editor", "UNPADDED_READ_POS: 9 9\nUNPADDED_READ_POS: 2 2\n") +
+                             "\nBEGIN_TAG\nKIND manual\nSOURCE: editor\nUNPADDED_READ_POS: 3 3\nEND_TAG\n";
     // A tag without END_TAG (here a foreign one, then an own one) ends
     // before the next BEGIN_TAG or END_SEQUENCE line, comment and all.
-    const std::string unclosed = "\nBEGIN_TAG\nTYPE: other\nSOURCE: consed\nBEGIN_COMMENT\nC\n"
+    const std::string unclosed = "\nBEGIN_TAG\nTYPE: other\nSOURCE: editor\nBEGIN_COMMENT\nC\n"
                                  "\nBEGIN_TAG\nTYPE: manual\nSOURCE: terValion\nUNPADDED_READ_POS: 1 1\n";
     const std::string phd = phdHead + dnaLines + "END_DNA\n" + tags + unclosed + "\nEND_SEQUENCE\n" +
-                            tag("manual", "consed", "UNPADDED_READ_POS: 4 4\n");
+                            tag("manual", "editor", "UNPADDED_READ_POS: 4 4\n");
     for (const char* orientation : {"U", "C"}) {
         Outcome outcome = LoadWith(readBlock, &phd, &polyText, orientation);
         std::string expected;

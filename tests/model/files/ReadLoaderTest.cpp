@@ -61,7 +61,7 @@ TestSupport::ProjectSpec FixtureProject()
     other.type = "comment";
     other.start = other.end = 6;
     fwd.phdTags = {manual, own, other};
-    fwd.aceLinesAfterDs = {"", "RT{", "fwd matchElsewhereHighQual phrap 2 5 040217:110357", "}"};
+    fwd.aceLinesAfterDs = {"", "RT{", "fwd matchElsewhereHighQual assembler 2 5 040217:110357", "}"};
     c1.reads.push_back(fwd);
 
     // Complemented read over columns 6 to 18, its .poly numbers in the
@@ -87,9 +87,9 @@ TestSupport::ProjectSpec FixtureProject()
     nonl.polyHeaderValues = "2 2 0 4 1";
     c1.reads.push_back(nonl);
 
-    TestSupport::ConsensusTag verified{"c1", "verifiedSNP", "consed", 3, 3, "020202:121212", {"checked"}};
-    TestSupport::ConsensusTag column{"c1", "columnSNP", "consed", 5, 6, "020202:121212", {}};
-    TestSupport::ConsensusTag columnIndel{"c1", "columnIndel", "consed", 9, 10, "020202:121212", {"ins", "del"}};
+    TestSupport::ConsensusTag verified{"c1", "verifiedSNP", "editor", 3, 3, "020202:121212", {"checked"}};
+    TestSupport::ConsensusTag column{"c1", "columnSNP", "editor", 5, 6, "020202:121212", {}};
+    TestSupport::ConsensusTag columnIndel{"c1", "columnIndel", "editor", 9, 10, "020202:121212", {"ins", "del"}};
     c1.tags = {verified};
     project.contigs.push_back(c1);
 
