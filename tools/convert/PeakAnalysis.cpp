@@ -246,17 +246,27 @@ void PeakAnalysis::FindPeaks(const Trace& trace, const char* letters, const long
                     }
                 } else {
                     // Only the neighbours of the stretch's ends may lie
-                    // outside the trace, where they count as zero.
+                    // outside the trace, where they count as zero: the
+                    // samples between them are read directly.
                     const long inner = std::min(last[b], lastSample - 1);
-                    for (long j = first[b]; j <= inner; ++j) {
+                    long j = first[b];
+                    if (j == 0 && j <= inner) {
+                        const std::int32_t m = samples[0];
+                        if (m > best && 2 * m - static_cast<std::int32_t>(samples[1]) > 3) {
+                            best = m;
+                            pos = 0;
+                        }
+                        ++j;
+                    }
+                    for (; j <= inner; ++j) {
                         const std::int32_t m = samples[j];
-                        if (m > best && 2 * m - static_cast<std::int32_t>(trace.At(k, j - 1)) -
+                        if (m > best && 2 * m - static_cast<std::int32_t>(samples[j - 1]) -
                                                 static_cast<std::int32_t>(samples[j + 1]) > 3) {
                             best = m;
                             pos = j;
                         }
                     }
-                    for (long j = std::max(inner + 1, first[b]); j <= last[b]; ++j) {
+                    for (j = std::max(inner + 1, first[b]); j <= last[b]; ++j) {
                         const std::int32_t m = samples[j];
                         if (m > best && 2 * m - static_cast<std::int32_t>(trace.At(k, j - 1)) -
                                                 static_cast<std::int32_t>(trace.At(k, j + 1)) > 3) {
@@ -291,12 +301,10 @@ void PeakAnalysis::ShareAreas(const Trace& trace) {
                 ++i;
             }
             const long runStart = i;
-            while (i < count && samples[i] != 0) {
-                ++i;
-            }
             std::int64_t runSum = 0;
-            for (long j = runStart; j < i; ++j) {
-                runSum += samples[j];
+            while (i < count && samples[i] != 0) {
+                runSum += samples[i];
+                ++i;
             }
             const long runEnd = i - 1;   // count - 1 for the empty run at the end
             while (b < callCount && position[Index(k, b)] < runStart) {
