@@ -241,6 +241,54 @@ TEST(ProjectFilesTest, OutputsNeverReplaceInputsOrEachOther)
     }
 }
 
+// Nor may an output replace a chromatogram of the project's chromat_dir/ or
+// the rc file that the run loaded, however its path reaches the file (from
+// edit_dir/, through "..", through a linked folder); the -nav and -inav files
+// no more than the report.
+TEST(ProjectFilesTest, OutputsNeverReplaceTheChromatogramsOrTheRcFile)
+{
+    PlantedSnps planted;
+    Project project(planted.project);
+    const std::string edit = project.Path("edit_dir/");
+    const std::string traces = project.Path("chromat_dir/");
+    TestSupport::MakeDir(traces);
+    WriteFile(traces + "S01.f.ab1", "the trace of S01.f\n");
+    WriteFile(traces + "runs.nav", "a file that only looks like a navigation file\n");
+    ASSERT_EQ(symlink("chromat_dir", project.Path("traces").c_str()), 0);
+    WriteFile(edit + ".tervalionrc", "# the settings of the project\n");
+    WriteFile(edit + "settings.nav", "# more settings\n");
+    struct Case {
+        std::string workDir;
+        std::vector<std::string> args;
+        std::string refused;    // the end of the message
+    };
+    const std::string top = project.Path();
+    const Case cases[] = {
+        {edit, {"-output", "../chromat_dir/S01.f.ab1"},
+         "the report file " + edit + "../chromat_dir/S01.f.ab1 is a file of the chromatogram folder " + traces},
+        {top, {"-output", "traces/S01.f.ab1"},
+         "the report file " + top + "traces/S01.f.ab1 is a file of the chromatogram folder " + traces},
+        {top, {"-inav", "./edit_dir/../chromat_dir/runs"},
+         "the indel nav file " + top + "./edit_dir/../chromat_dir/runs.nav is a file of the chromatogram folder " +
+             traces},
+        {edit, {"-output", ".tervalionrc"}, "the report file " + edit + ".tervalionrc is the rc file that the run loaded"},
+        {top, {"-rcfile", "edit_dir/settings.nav", "-nav", "settings"},
+         "the nav file " + edit + "settings.nav is the rc file that the run loaded"},
+    };
+    const Files before = project.Files();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        RunOptions options;
+        options.workDir = c.workDir;
+        const RunResult result = TestSupport::Run(TERVALION_PROGRAM, With(kSamples, c.args), options);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("ERROR: " + c.refused + "\n" + terminating), std::string::npos) << result.err;
+        EXPECT_EQ(project.Files(), before);
+        EXPECT_EQ(ReadFile(traces + "S01.f.ab1"), "the trace of S01.f\n");
+        EXPECT_EQ(ReadFile(traces + "runs.nav"), "a file that only looks like a navigation file\n");
+    }
+}
+
 // An own CT block of the ACE file that never closes ends the run before any
 // PHD file or the report is replaced.
 TEST(ProjectFilesTest, TheAceFileIsCheckedBeforeTheFirstFileIsReplaced)
