@@ -185,8 +185,9 @@ private:
     // Opens the report file.
     void OpenReport();
     // Throws std::runtime_error when an output that is switched on would
-    // replace the ACE file, the lock file, a file of the PHD or .poly folder
-    // or another output.
+    // replace the ACE file, the rc file the run loaded, the lock file, a file
+    // of the PHD, .poly or chromatogram folder ("chromat_dir/" of the work
+    // folder) or another output.
     void RefuseOutputsOverInputs() const;
     // The lock file of the project, in the ACE folder.
     String LockPath() const;

@@ -34,6 +34,10 @@ String Resolve(const String& folder, const std::string& path)
 // the ACE file never lists it.
 const char kLockName[] = ".tervalion.lock";
 
+// The project's folder of chromatograms, in the work folder, from which the
+// PHD and .poly files were made.
+const char kChromatogramFolder[] = "chromat_dir/";
+
 bool SameNode(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -84,17 +88,22 @@ void AnalysisRun::RefuseOutputsOverInputs() const
         outputs.push_back({indelNavPath, "indel nav file"});
     const String ace(aceFile);
     const String lock = LockPath();
+    const String chromatograms = baseDir + kChromatogramFolder;
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const Output& output = outputs[i];
         std::string refused;
         if (SameFile(output.path, ace))
             refused = "the ACE file";
+        else if (rcPath.length != 0 && SameFile(output.path, rcPath))
+            refused = "the rc file that the run loaded";
         else if (SameFile(output.path, lock))
             refused = "the lock file of the project";
         else if (IsFileIn(output.path, phdDir))
             refused = "a file of the PHD folder " + std::string(phdDir.data);
         else if (IsFileIn(output.path, polyDir))
             refused = "a file of the .poly folder " + std::string(polyDir.data);
+        else if (IsFileIn(output.path, chromatograms))
+            refused = "a file of the chromatogram folder " + std::string(chromatograms.data);
         for (std::size_t j = 0; j < i && refused.empty(); ++j) {
             if (SameFile(output.path, outputs[j].path))
                 refused = std::string("also the ") + outputs[j].what;

@@ -15,11 +15,14 @@ namespace Tervalion {
 
 namespace {
 
-// Attempts when the lock file is removed by its holder between our opening
-// and our locking it.
+// Attempts when the lock file is removed (by its holder as it lets go, or by
+// a run that replaces a file it may only read) between our opening and our
+// locking it.
 constexpr int kAttempts = 20;
 
-// The process id written at the start of the file; 0 when there is none.
+// The process id written at the start of the file, when that process still
+// runs; 0 otherwise. A holder that could not write the file leaves the id of
+// the killed run before it there, which names no holder.
 long ReadHolder(int fd)
 {
     char text[24];
@@ -27,7 +30,22 @@ long ReadHolder(int fd)
     long process = 0;
     for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9' && process < 100000000; ++i)
         process = process * 10 + (text[i] - '0');
-    return process;
+    return process > 0 && !TemporaryFiles::ProcessIsGone(process) ? process : 0;
+}
+
+// Writes this process's id over the text of the file; false, with errno set,
+// when it cannot. The id goes first and the rest is cut after, so that a
+// reader meanwhile never finds the file empty.
+bool WriteHolder(int fd, const FileCalls& calls)
+{
+    const std::string text = std::to_string(getpid()) + "\n";
+    const ssize_t written = calls.writeAt(fd, text.data(), text.size(), 0);
+    if (written != static_cast<ssize_t>(text.size())) {
+        if (written >= 0)
+            errno = ENOSPC;   // a few bytes at the start, cut short: the disk is full
+        return false;
+    }
+    return ftruncate(fd, static_cast<off_t>(text.size())) == 0;
 }
 
 // Whether fd is still the file at path, a plain file with no second name.
@@ -50,6 +68,8 @@ bool IsTheLockFile(int fd, const String& path, int& reason)
 
 }  // namespace
 
+RunLock::RunLock(const FileCalls& calls) : calls(calls) {}
+
 RunLock::~RunLock()
 {
     Release();
@@ -62,7 +82,18 @@ RunLock::Outcome RunLock::Take(const String& lockPath)
     holder = 0;
     error = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const int file = open(path.data, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // A lock file that this user may only read (another user's killed
+        // run left it) can be locked all the same.
+        bool writable = true;
+        int file = calls.openFile(path.data, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (file < 0 && errno == EACCES) {
+            writable = false;
+            file = calls.openFile(path.data, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+            if (file < 0 && errno == ENOENT) {
+                error = EACCES;   // none to read, and none can be made; or its holder just removed it
+                continue;
+            }
+        }
         if (file < 0) {
             error = errno;
             return Outcome::kFailed;
@@ -84,20 +115,38 @@ RunLock::Outcome RunLock::Take(const String& lockPath)
             }
             continue;   // its holder removed it as it let go: the lock is a new file's
         }
-        const std::string text = std::to_string(getpid()) + "\n";
-        if (ftruncate(file, 0) != 0 ||
-            pwrite(file, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+        if (!writable) {
+            // The id in it is the killed run's. Removed under the lock, as a
+            // holder removes it when it lets go, it makes way for a file of
+            // this run's own; a folder that keeps it leaves the lock on it.
+            if (calls.removeName(path.data) == 0) {
+                close(file);
+                continue;
+            }
+            Hold(file);
+            return Outcome::kTaken;
+        }
+        if (!WriteHolder(file, calls)) {
+            // Held, the file is this run's to remove: nothing of it stays
+            // behind (on a full disk, an empty file).
             error = errno;
+            calls.removeName(path.data);
             close(file);
             return Outcome::kFailed;
         }
-        TemporaryFiles::SignalHold hold;
-        fd = file;
-        ticket = TemporaryFiles::Note(path.data);
+        Hold(file);
         return Outcome::kTaken;
     }
-    error = EAGAIN;
+    if (error == 0)
+        error = EAGAIN;
     return Outcome::kFailed;
+}
+
+void RunLock::Hold(int file)
+{
+    TemporaryFiles::SignalHold hold;
+    fd = file;
+    ticket = TemporaryFiles::Note(path.data);
 }
 
 void RunLock::Release()
@@ -107,7 +156,7 @@ void RunLock::Release()
     // Removed while still locked: a run that opened it meanwhile sees that
     // it is no longer the lock file and makes a new one.
     TemporaryFiles::SignalHold hold;
-    unlink(path.data);
+    calls.removeName(path.data);
     TemporaryFiles::Forget(ticket);
     ticket = -1;
     close(fd);

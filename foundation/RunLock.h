@@ -4,15 +4,23 @@
 // never leaves it held. The lock file holds its holder's process id, for the
 // message of a run that finds it held; the holder removes the file as it
 // lets go, and at SIGINT or SIGTERM through TemporaryFiles.
+//
+// A killed run leaves its lock file, which may belong to another user of a
+// shared project and be readable only. A flock needs no write access, so
+// such a file serves all the same: its taker replaces it by a file of its
+// own where the folder lets it, and otherwise holds the lock on it without
+// naming itself.
 #pragma once
 
+#include "FileCalls.h"
 #include "String.h"
 
 namespace Tervalion {
 
 class RunLock {
 public:
-    RunLock() = default;
+    // Works through the system's file calls, or a test's.
+    explicit RunLock(const FileCalls& calls = FileCalls::System());
     // Lets go of a lock that is held.
     ~RunLock();
     RunLock(const RunLock&) = delete;
@@ -25,20 +33,28 @@ public:
         kFailed,        // no lock file could be made or locked (Error() says why)
     };
     // Takes the lock of the lock file at path without waiting, making the
-    // file when there is none. A file at path that is a link, is no plain
-    // file or has a second name is never written: kFailed.
+    // file when there is none, and writes this process's id into it. A file
+    // at path that is a link, is no plain file or has a second name is never
+    // written: kFailed. A file that may only be read is taken all the same;
+    // a file whose id cannot be written (a full disk) is removed: kFailed.
     [[nodiscard]] Outcome Take(const String& path);
     // Removes the lock file and lets go; nothing when no lock is held.
     void Release();
 
     // ---- What happened ----
     const String& Path() const { return path; }
-    // After kHeld: the process id written in the lock file; 0 when it names none.
+    // After kHeld: the process id written in the lock file, when that
+    // process still runs; 0 when it names none or a process that has ended
+    // (the killed run whose file a later holder could not write).
     long Holder() const { return holder; }
     // After kFailed: the system's error number.
     int Error() const { return error; }
 
 private:
+    // Holds the lock on file, which is the lock file now.
+    void Hold(int file);
+
+    FileCalls calls;        // a copy: the table may be a temporary
     String path;            // the lock file
     int fd = -1;            // open on the lock file while the lock is held
     int ticket = -1;        // the TemporaryFiles note that removes it at a signal

@@ -141,15 +141,6 @@ bool ParseName(const char* name, long& process, std::string& ownName)
     return !ownName.empty() && ownName != "." && ownName != "..";
 }
 
-// Whether the process no longer runs: no process of that id at all (one of
-// another user's still counts as running).
-bool ProcessIsGone(long process)
-{
-    if (process == static_cast<long>(getpid()))
-        return false;
-    return kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
-}
-
 // Puts the moved-aside file at path back at ownPath, never over a file that
 // stands there.
 bool PutBack(const std::string& path, const std::string& ownPath)
@@ -166,14 +157,18 @@ bool PutBack(const std::string& path, const std::string& ownPath)
 }
 
 // Removes or puts back the dead file name of folder; nothing for a file that
-// is in use, is no plain file or changed meanwhile.
+// is in use, is no plain file (a link among them) or changed meanwhile. One
+// that cannot be opened cannot be seen not to be in use: it stays, failed.
 void RemoveDeadFile(const std::string& folder, const std::string& name, const std::string& ownName,
-                    TemporaryFiles::Leftovers& leftovers)
+                    const FileCalls& calls, TemporaryFiles::Leftovers& leftovers)
 {
     const std::string path = folder + name;
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const int fd = calls.openFile(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ELOOP)
+            leftovers.failed.push_back({path, errno});
         return;
+    }
     struct stat opened;
     struct stat named;
     // The exclusive lock is refused while any process marks the file as in
@@ -263,7 +258,7 @@ int TemporaryFiles::MarkInUse(const char* path)
     return fd;
 }
 
-TemporaryFiles::Leftovers TemporaryFiles::RemoveDeadFiles(const std::string& folder)
+TemporaryFiles::Leftovers TemporaryFiles::RemoveDeadFiles(const std::string& folder, const FileCalls& calls)
 {
     Leftovers leftovers;
     // The names first: the folder changes as the files go.
@@ -279,8 +274,15 @@ TemporaryFiles::Leftovers TemporaryFiles::RemoveDeadFiles(const std::string& fol
     }
     closedir(listing);
     for (const auto& [name, ownName] : dead)
-        RemoveDeadFile(folder, name, ownName, leftovers);
+        RemoveDeadFile(folder, name, ownName, calls, leftovers);
     return leftovers;
+}
+
+bool TemporaryFiles::ProcessIsGone(long process)
+{
+    if (process == static_cast<long>(getpid()))
+        return false;
+    return kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH;
 }
 
 void TemporaryFiles::TidyOnSignals()

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "FileCalls.h"
 #include "String.h"
 
 namespace Tervalion {
@@ -69,8 +70,13 @@ public:
     // longer runs and that nobody marks as in use: a temporary file is
     // removed; a moved-aside file is put back under its own name when that
     // is free, and removed when a file stands there (its replacement). Every
-    // other file stays, whatever its name.
-    static Leftovers RemoveDeadFiles(const std::string& folder);
+    // other file stays, whatever its name. A dead file that cannot be opened
+    // to see whether it is in use (another user's) stays and counts as failed.
+    // The files are opened through calls (the system's, or a test's).
+    static Leftovers RemoveDeadFiles(const std::string& folder, const FileCalls& calls = FileCalls::System());
+    // Whether no process of that id runs; one of another user's still
+    // counts as running, and this process never counts as gone.
+    static bool ProcessIsGone(long process);
 
     // ---- Signals ----
     // SIGINT and SIGTERM tidy and then end the process as the signal would

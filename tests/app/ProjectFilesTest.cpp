@@ -110,7 +110,9 @@ TEST(ProjectFilesTest, TheUsersBakFilesStayAndKeepKeepsThePreviousFiles)
 
 // While another process holds the project's lock, a run that would rewrite
 // files (an update, -clear) ends at once, naming the lock and the holder's
-// process id, and changes nothing; -update off takes no lock.
+// process id, and changes nothing; -update off takes no lock. An id in the
+// lock file of a process that has ended (a killed run's, which a holder that
+// may only read the file could not replace) is not named as the holder's.
 TEST(ProjectFilesTest, ARunThatRewritesFilesNeedsTheProjectToItself)
 {
     PlantedSnps planted;
@@ -119,19 +121,35 @@ TEST(ProjectFilesTest, ARunThatRewritesFilesNeedsTheProjectToItself)
     const int holder = open(lock.c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(flock(holder, LOCK_EX), 0);
-    ASSERT_EQ(write(holder, "4242\n", 5), 5);
     const Files before = project.Files();
-    for (const std::vector<std::string>& args :
-         {kSamples, std::vector<std::string>{"-clear"}, With(kSamples, {"-output", "-nav", "-lomem", "off"})}) {
-        SCOPED_TRACE(args[0] + " " + args.back());
-        const RunResult result = project.Run(args);
+    const std::string ownId = std::to_string(getpid());
+    struct Case {
+        std::vector<std::string> args;
+        std::string id;         // in the lock file
+        std::string named;      // in the message
+    };
+    const Case cases[] = {
+        {kSamples, ownId, ownId},
+        {{"-clear"}, ownId, ownId},
+        {With(kSamples, {"-output", "-nav", "-lomem", "off"}), ownId, ownId},
+        {kSamples, std::to_string(EndedProcess()), "unknown"},
+        {{"-clear"}, "", "unknown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back() + ", id " + c.id);
+        ASSERT_EQ(ftruncate(holder, 0), 0);
+        const std::string text = c.id + "\n";
+        ASSERT_EQ(pwrite(holder, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+        const RunResult result = project.Run(c.args);
         EXPECT_EQ(result.status, 1);
-        EXPECT_NE(result.err.find("ERROR: another run of tervalion holds the lock " + lock +
-                                  " on this project (process id 4242); nothing was changed\n" + terminating),
+        EXPECT_NE(result.err.find("ERROR: another run of tervalion holds the lock " + lock + " on this project (process id " +
+                                  c.named + "); nothing was changed\n" + terminating),
                   std::string::npos)
             << result.err;
-        EXPECT_EQ(project.Files(), before);
+        EXPECT_EQ(project.Files()[std::string(kLock)], text);
     }
+    ASSERT_EQ(ftruncate(holder, 0), 0);
+    EXPECT_EQ(project.Files(), before);
     const RunResult reading = project.Run(With(kSamples, {"-update", "off"}));
     EXPECT_EQ(reading.status, 0) << reading.err;
     EXPECT_EQ(project.Files(), before);
@@ -220,6 +238,54 @@ TEST(ProjectFilesTest, OutputsNeverReplaceInputsOrEachOther)
         EXPECT_EQ(result.status, 1);
         EXPECT_NE(result.err.find("ERROR: " + c.refused + "\n" + terminating), std::string::npos) << result.err;
         EXPECT_EQ(project.Files(), before);
+    }
+}
+
+// Nor may an output replace a chromatogram of the project's chromat_dir/ or
+// the rc file that the run loaded, however its path reaches the file (from
+// edit_dir/, through "..", through a linked folder); the -nav and -inav files
+// no more than the report.
+TEST(ProjectFilesTest, OutputsNeverReplaceTheChromatogramsOrTheRcFile)
+{
+    PlantedSnps planted;
+    Project project(planted.project);
+    const std::string edit = project.Path("edit_dir/");
+    const std::string traces = project.Path("chromat_dir/");
+    TestSupport::MakeDir(traces);
+    WriteFile(traces + "S01.f.ab1", "the trace of S01.f\n");
+    WriteFile(traces + "runs.nav", "a file that only looks like a navigation file\n");
+    ASSERT_EQ(symlink("chromat_dir", project.Path("traces").c_str()), 0);
+    WriteFile(edit + ".tervalionrc", "# the settings of the project\n");
+    WriteFile(edit + "settings.nav", "# more settings\n");
+    struct Case {
+        std::string workDir;
+        std::vector<std::string> args;
+        std::string refused;    // the end of the message
+    };
+    const std::string top = project.Path();
+    const Case cases[] = {
+        {edit, {"-output", "../chromat_dir/S01.f.ab1"},
+         "the report file " + edit + "../chromat_dir/S01.f.ab1 is a file of the chromatogram folder " + traces},
+        {top, {"-output", "traces/S01.f.ab1"},
+         "the report file " + top + "traces/S01.f.ab1 is a file of the chromatogram folder " + traces},
+        {top, {"-inav", "./edit_dir/../chromat_dir/runs"},
+         "the indel nav file " + top + "./edit_dir/../chromat_dir/runs.nav is a file of the chromatogram folder " +
+             traces},
+        {edit, {"-output", ".tervalionrc"}, "the report file " + edit + ".tervalionrc is the rc file that the run loaded"},
+        {top, {"-rcfile", "edit_dir/settings.nav", "-nav", "settings"},
+         "the nav file " + edit + "settings.nav is the rc file that the run loaded"},
+    };
+    const Files before = project.Files();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        RunOptions options;
+        options.workDir = c.workDir;
+        const RunResult result = TestSupport::Run(TERVALION_PROGRAM, With(kSamples, c.args), options);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("ERROR: " + c.refused + "\n" + terminating), std::string::npos) << result.err;
+        EXPECT_EQ(project.Files(), before);
+        EXPECT_EQ(ReadFile(traces + "S01.f.ab1"), "the trace of S01.f\n");
+        EXPECT_EQ(ReadFile(traces + "runs.nav"), "a file that only looks like a navigation file\n");
     }
 }
 

@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "FileCalls.h"
 #include "ReplacementFile.h"
 #include "TemporaryFiles.h"
 #include "TestSupport.h"
@@ -160,6 +163,45 @@ TEST(TemporaryFilesTest, FilesOfAnEndedProcessGoOrComeBack)
     EXPECT_EQ(Entries(dir.Path()), (Names{std::string(own.data).substr(folder.size()), "moved", "replaced"}));
     EXPECT_EQ(ReadFile(dir / "moved"), "the old file\n");
     EXPECT_EQ(ReadFile(dir / "replaced"), "the new file\n");
+}
+
+// A dead file that cannot be opened (another user's, here refused by the
+// file calls: the tests run as root) cannot be seen not to be in use: it
+// stays and is reported, never passed over without a word. A link with a
+// dead file's name is no file of a replacement and stays without a word.
+TEST(TemporaryFilesTest, ADeadFileThatCannotBeOpenedStaysAndIsReported)
+{
+    TempDir dir;
+    const std::string folder = dir.Path() + "/";
+    const pid_t child = fork();
+    if (child == 0) {
+        WriteFile(TemporaryFiles::TemporaryName(String(dir / "new")).data, "half written");
+        _exit(symlink("new", TemporaryFiles::TemporaryName(String(dir / "link")).data) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(status, 0);
+    const Names before = Entries(dir.Path());
+    ASSERT_EQ(before.size(), 2u);
+
+    Tervalion::FileCalls anotherUser = Tervalion::FileCalls::System();
+    anotherUser.openFile = [](const char* path, int flags, mode_t mode) {
+        struct stat info;
+        if (lstat(path, &info) == 0 && S_ISREG(info.st_mode)) {
+            errno = EACCES;
+            return -1;
+        }
+        return Tervalion::FileCalls::System().openFile(path, flags, mode);
+    };
+    const TemporaryFiles::Leftovers leftovers = TemporaryFiles::RemoveDeadFiles(folder, anotherUser);
+    EXPECT_EQ(leftovers.removed, 0);
+    EXPECT_TRUE(leftovers.restored.empty());
+    ASSERT_EQ(leftovers.failed.size(), 1u);
+    struct stat link;
+    ASSERT_EQ(lstat(leftovers.failed[0].path.c_str(), &link), 0);
+    EXPECT_TRUE(S_ISREG(link.st_mode)) << leftovers.failed[0].path;
+    EXPECT_EQ(leftovers.failed[0].error, EACCES);
+    EXPECT_EQ(Entries(dir.Path()), before);
 }
 
 // Threads that note and forget files at the same time never share a slot.
