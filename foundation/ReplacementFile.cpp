@@ -10,11 +10,17 @@
 #include <mutex>
 #include <vector>
 
+#include "FileNameCalls.h"
 #include "TemporaryFiles.h"
 
 namespace Tervalion {
 
 namespace {
+
+FileNameCalls& Calls()
+{
+    return FileNameCalls::Current();
+}
 
 // Attempts at a fresh hidden name before giving up.
 constexpr int kNameAttempts = 100;
@@ -165,7 +171,7 @@ bool ReplacementFile::Commit()
     if (!Finish())
         return false;
     TemporaryFiles::SignalHold hold;
-    if (std::rename(temporary.data, target.data) != 0) {
+    if (Calls().rename(temporary.data, target.data) != 0) {
         const int reason = errno;
         Discard();
         return NoteFailure(reason);
@@ -218,13 +224,13 @@ bool ReplacementFile::CommitRevertibly()
         Discard();
         return NoteFailure(reason);
     }
-    if (std::rename(temporary.data, target.data) != 0) {
+    if (Calls().rename(temporary.data, target.data) != 0) {
         // Nothing was replaced: a second name goes, a moved old file comes back.
         const int reason = errno;
         if (keptByLink)
-            unlink(kept.data);
+            Calls().unlink(kept.data);
         else if (!keptNothing)
-            std::rename(kept.data, target.data);
+            Calls().rename(kept.data, target.data);
         ForgetKept();
         Discard();
         return NoteFailure(reason);
@@ -262,10 +268,10 @@ bool ReplacementFile::KeepOldFile()
     // name for the moment of the rename, so that a later run can put it back.
     const String& path = target;
     keptByLink = WithHiddenName(path, kept, TemporaryFiles::TemporaryName, [&path](const String& name) {
-        return link(path.data, name.data) == 0;
+        return Calls().link(path.data, name.data) == 0;
     });
     if (!keptByLink && !WithHiddenName(path, kept, TemporaryFiles::MovedAsideName, [&path](const String& name) {
-            return renameat2(AT_FDCWD, path.data, AT_FDCWD, name.data, RENAME_NOREPLACE) == 0;
+            return Calls().renameNoReplace(path.data, name.data) == 0;
         })) {
         const int reason = errno;
         CloseMark(keptMark);
@@ -283,9 +289,9 @@ bool ReplacementFile::Revert()
     TemporaryFiles::SignalHold hold;
     bool undone;
     if (keptNothing)
-        undone = unlink(target.data) == 0 || errno == ENOENT;
+        undone = Calls().unlink(target.data) == 0 || errno == ENOENT;
     else
-        undone = std::rename(kept.data, target.data) == 0;
+        undone = Calls().rename(kept.data, target.data) == 0;
     if (!undone)
         failure = errno;
     // An old file that could not be put back stays under its hidden name.
@@ -300,7 +306,7 @@ void ReplacementFile::Settle()
         return;
     TemporaryFiles::SignalHold hold;
     if (!keptNothing)
-        unlink(kept.data);
+        Calls().unlink(kept.data);
     ForgetKept();
     reverting = false;
 }
@@ -354,12 +360,12 @@ bool ReplacementFile::KeepBackup(const String& backup, unsigned int mode)
     {
         TemporaryFiles::SignalHold hold;
         if (WithHiddenName(target, second, TemporaryFiles::TemporaryName, [this](const String& name) {
-                return link(target.data, name.data) == 0;
+                return Calls().link(target.data, name.data) == 0;
             })) {
-            if (std::rename(second.data, backup.data) == 0)
+            if (Calls().rename(second.data, backup.data) == 0)
                 return true;
             const int reason = errno;
-            unlink(second.data);
+            Calls().unlink(second.data);
             return NoteFailure(reason);
         }
     }

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FileNameCalls.h"
+
 namespace Tervalion {
 
 namespace {
@@ -154,14 +156,15 @@ bool ProcessIsGone(long process)
 // stands there.
 bool PutBack(const std::string& path, const std::string& ownPath)
 {
-    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, ownPath.c_str(), RENAME_NOREPLACE) == 0)
+    const FileNameCalls& calls = FileNameCalls::Current();
+    if (calls.renameNoReplace(path.c_str(), ownPath.c_str()) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     // A file system without that kind of rename: a second name, then the first goes.
-    if (link(path.c_str(), ownPath.c_str()) != 0)
+    if (calls.link(path.c_str(), ownPath.c_str()) != 0)
         return false;
-    unlink(path.c_str());
+    calls.unlink(path.c_str());
     return true;
 }
 
