@@ -162,10 +162,22 @@ bool PutBack(const std::string& path, const std::string& ownPath)
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     // A file system without that kind of rename: a second name, then the first goes.
-    if (calls.link(path.c_str(), ownPath.c_str()) != 0)
+    if (calls.link(path.c_str(), ownPath.c_str()) == 0) {
+        calls.unlink(path.c_str());
+        return true;
+    }
+    if (errno == EEXIST)
         return false;
-    calls.unlink(path.c_str());
-    return true;
+    // One with neither (FUSE file systems on libfuse 2, SMB) has no call that
+    // refuses a name that is taken: the file is renamed once its own name is
+    // seen free, the moment before. A copy would have to take the name the
+    // same way.
+    struct stat own;
+    if (lstat(ownPath.c_str(), &own) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && calls.rename(path.c_str(), ownPath.c_str()) == 0;
 }
 
 // Removes or puts back the dead file name of folder; nothing for a file that
