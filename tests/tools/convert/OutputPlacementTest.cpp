@@ -6,12 +6,11 @@
 // same, and a file it cannot replace is reported with the system's reason.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -164,22 +163,18 @@ FileNameCalls KillingCalls()
     return calls;
 }
 
-// Converts the project in a child process with the given calls; its wait
-// status: exit status 0 when every file was written, 1 when not. Its
+// Converts the project in a child process with the given calls: 0 when
+// every file was written, 1 when not, 128 + the signal that ended it. Its
 // messages go to the file "messages" of the project folder.
 int ConvertInChild(const Project& project, bool overwrite, const FileNameCalls& calls)
 {
-    const pid_t child = fork();
-    if (child == 0) {
+    return RunInChild([&] {
         FileNameCalls::Current() = calls;
         std::string messages;
         const bool written = ConvertHere(project, overwrite, messages);
         WriteFile(project.dir / "messages", messages);
-        _exit(written ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return status;
+        return written ? 0 : 1;
+    });
 }
 
 }  // namespace
@@ -216,13 +211,13 @@ TEST(OutputPlacementTest, AKillAtAnyStepLeavesPairsOfOneConversionAndTheNextRunC
                 base = fileSystem.calls;
                 callsBeforeKill = step;
                 const int status = ConvertInChild(project, overwrite, KillingCalls());
-                if (WIFEXITED(status)) {
+                if (status < 128) {
                     // No call was left to kill before: the run was whole.
-                    EXPECT_EQ(WEXITSTATUS(status), 0);
+                    EXPECT_EQ(status, 0);
                     ExpectPairsOfOneConversion(project, true);
                     break;
                 }
-                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+                ASSERT_EQ(status, 128 + SIGKILL);
                 ++kills;
                 ExpectPairsOfOneConversion(project, false);
 
@@ -331,8 +326,7 @@ TEST(OutputPlacementTest, APhdFileThatCannotBePutInPlaceBringsTheOldPairBack)
         WriteOldOutputs(project);
         phdRenames = polyRenames = 0;
         failPolyRevert = polyRevertFails;
-        const int status = ConvertInChild(project, true, FailingPhdRename());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        EXPECT_EQ(ConvertInChild(project, true, FailingPhdRename()), 1);
         EXPECT_EQ(ReadFile(project.dir / "messages"), "   0% done\n  34% done\nERROR: can not write file " +
                                                           project.Phd("a") +
                                                           ": Input/output error\n  67% done\n 100% done\n");
