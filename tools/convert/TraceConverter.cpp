@@ -46,10 +46,10 @@ struct ChannelCopies {
 constexpr int kReservedProcessors = 2;
 constexpr int kMostHelpers = 8;
 // At most this many entries under way: each may hold a noted temporary file
-// (a decompressed copy), and writing one entry's outputs notes up to five
-// more (the two new files, the two old ones they replace, and a copy of an
-// old one in the making where the file system has no hard links).
-constexpr std::size_t kMostUnderWay = Tervalion::TemporaryFiles::kSlots - 5;
+// (a decompressed copy), and writing one entry's outputs notes up to four
+// more (the two new files and the two old ones they replace, or a copy of
+// an old one in the making where the file system has no hard links).
+constexpr std::size_t kMostUnderWay = Tervalion::TemporaryFiles::kSlots - 4;
 static_assert(kMostUnderWay >= 2, "room for the files of at least two entries under way");
 
 // The first word of a list line, or false for a line without one.
