@@ -10,11 +10,17 @@
 #include <mutex>
 #include <vector>
 
+#include "FileCalls.h"
 #include "TemporaryFiles.h"
 
 namespace Tervalion {
 
 namespace {
+
+FileCalls& Calls()
+{
+    return FileCalls::Current();
+}
 
 // Attempts at a fresh hidden name before giving up.
 constexpr int kNameAttempts = 100;
@@ -94,13 +100,13 @@ ReplacementFile::ReplacementFile(int size) : FileWriter(size) {}
 ReplacementFile::~ReplacementFile()
 {
     Discard();
-    Settle();
+    LetGo();
 }
 
 bool ReplacementFile::Begin(const String& path)
 {
     Discard();
-    Settle();
+    LetGo();
     target = path;
     durable = false;
     failure = 0;
@@ -165,12 +171,13 @@ bool ReplacementFile::Commit()
     if (!Finish())
         return false;
     TemporaryFiles::SignalHold hold;
-    if (std::rename(temporary.data, target.data) != 0) {
+    if (Calls().rename(temporary.data, target.data) != 0) {
         const int reason = errno;
         Discard();
         return NoteFailure(reason);
     }
     ForgetTemporary();
+    setAside = false;
     if (durable)
         SyncFolderOf(target);
     return true;
@@ -213,18 +220,17 @@ bool ReplacementFile::CommitRevertibly()
     if (!Finish())
         return false;
     TemporaryFiles::SignalHold hold;
-    if (!KeepOldFile()) {
-        const int reason = errno;
+    if (!KeepOldFile(false)) {
         Discard();
-        return NoteFailure(reason);
+        return false;
     }
-    if (std::rename(temporary.data, target.data) != 0) {
-        // Nothing was replaced: a second name goes, a moved old file comes back.
+    if (Calls().rename(temporary.data, target.data) != 0) {
+        // Nothing was replaced: a second name or a copy goes, a moved old file comes back.
         const int reason = errno;
-        if (keptByLink)
-            unlink(kept.data);
+        if (keptBeside)
+            Calls().unlink(kept.data);
         else if (!keptNothing)
-            std::rename(kept.data, target.data);
+            Calls().rename(kept.data, target.data);
         ForgetKept();
         Discard();
         return NoteFailure(reason);
@@ -236,44 +242,109 @@ bool ReplacementFile::CommitRevertibly()
     return true;
 }
 
-bool ReplacementFile::KeepOldFile()
+bool ReplacementFile::SetAside()
+{
+    TemporaryFiles::SignalHold hold;
+    if (!KeepOldFile(true))
+        return false;
+    reverting = true;
+    setAside = true;
+    return true;
+}
+
+bool ReplacementFile::KeepOldFile(bool freeTarget)
 {
     keptNothing = false;
-    keptByLink = false;
+    keptBeside = false;
     struct stat info;
     if (lstat(target.data, &info) != 0) {
         if (errno != ENOENT)
-            return false;
+            return NoteFailure(errno);
         // Nothing to keep: undoing means removing the new file again.
         keptNothing = true;
         keptTicket = TemporaryFiles::Note(target.data);
         return true;
     }
     // A folder cannot be replaced by a file; the commit fails as a plain one would.
-    if (S_ISDIR(info.st_mode)) {
-        errno = EISDIR;
-        return false;
-    }
+    if (S_ISDIR(info.st_mode))
+        return NoteFailure(EISDIR);
     // The old file is marked as in use before it gets its hidden name.
     keptMark = TemporaryFiles::MarkInUse(target.data);
+    // To free the target, the old file moves to a temporary name, which a
+    // later run removes rather than puts back: the files replaced with this
+    // one may be new by then, and the old file does not belong beside them.
+    bool moved = freeTarget && MoveOldFile(TemporaryFiles::TemporaryName);
     // A second name for the old file keeps it at the target all the time, so
-    // a later run may simply remove it. Where the file system has no hard
-    // links, the old file itself moves to a hidden name that carries its own
-    // name for the moment of the rename, so that a later run can put it back.
-    const String& path = target;
-    keptByLink = WithHiddenName(path, kept, TemporaryFiles::TemporaryName, [&path](const String& name) {
-        return link(path.data, name.data) == 0;
-    });
-    if (!keptByLink && !WithHiddenName(path, kept, TemporaryFiles::MovedAsideName, [&path](const String& name) {
-            return renameat2(AT_FDCWD, path.data, AT_FDCWD, name.data, RENAME_NOREPLACE) == 0;
-        })) {
+    // a later run may simply remove it.
+    if (!moved)
+        keptBeside = LinkOldFile();
+    // Where the file system has no hard links, the old file itself moves to
+    // a hidden name that carries its own name for the moment of the rename,
+    // so that a later run can put it back.
+    if (!moved && !keptBeside && !freeTarget)
+        moved = MoveOldFile(TemporaryFiles::MovedAsideName);
+    // Where it has neither (FUSE file systems on libfuse 2, SMB), a complete
+    // copy is kept; a file of another kind cannot be copied.
+    if (!moved && !keptBeside)
+        keptBeside = S_ISREG(info.st_mode) && CopyOldFile(info.st_mode & 0777);
+    if (!moved && !keptBeside) {
         const int reason = errno;
         CloseMark(keptMark);
-        errno = reason;
-        return false;
+        return NoteFailure(reason);
+    }
+    if (freeTarget && keptBeside) {
+        // The old file stands under its kept name alone once the target goes.
+        if (Calls().unlink(target.data) != 0) {
+            const int reason = errno;
+            Calls().unlink(kept.data);
+            kept.Clear();
+            CloseMark(keptMark);
+            keptBeside = false;
+            return NoteFailure(reason);
+        }
+        keptBeside = false;
     }
     keptTicket = TemporaryFiles::Note(kept.data, target.data);
     return true;
+}
+
+bool ReplacementFile::MoveOldFile(String (*draw)(const String&))
+{
+    const String& path = target;
+    return WithHiddenName(path, kept, draw, [&path](const String& name) {
+        return Calls().renameNoReplace(path.data, name.data) == 0;
+    });
+}
+
+bool ReplacementFile::LinkOldFile()
+{
+    const String& path = target;
+    return WithHiddenName(path, kept, TemporaryFiles::TemporaryName, [&path](const String& name) {
+        return Calls().link(path.data, name.data) == 0;
+    });
+}
+
+bool ReplacementFile::CopyOldFile(unsigned int mode)
+{
+    const bool copied =
+        WithHiddenName(target, kept, TemporaryFiles::TemporaryName, [this, mode](const String& name) {
+            // The copy takes its name by a rename, which would not refuse a file there.
+            struct stat taken;
+            if (lstat(name.data, &taken) == 0) {
+                errno = EEXIST;
+                return false;
+            }
+            if (CopyTargetTo(name, mode))
+                return true;
+            errno = failure;
+            return false;
+        });
+    if (copied) {
+        // The copy, not the old file, is what stays in use.
+        CloseMark(keptMark);
+        keptMark = TemporaryFiles::MarkInUse(kept.data);
+    }
+    return copied;
 }
 
 bool ReplacementFile::Revert()
@@ -282,15 +353,18 @@ bool ReplacementFile::Revert()
         return false;
     TemporaryFiles::SignalHold hold;
     bool undone;
+    // Nothing stood at the target: the new file goes again, unless the
+    // target was set aside and no Commit brought it.
     if (keptNothing)
-        undone = unlink(target.data) == 0 || errno == ENOENT;
+        undone = setAside || Calls().unlink(target.data) == 0 || errno == ENOENT;
     else
-        undone = std::rename(kept.data, target.data) == 0;
+        undone = Calls().rename(kept.data, target.data) == 0;
     if (!undone)
         failure = errno;
     // An old file that could not be put back stays under its hidden name.
     ForgetKept();
     reverting = false;
+    setAside = false;
     return undone;
 }
 
@@ -300,9 +374,18 @@ void ReplacementFile::Settle()
         return;
     TemporaryFiles::SignalHold hold;
     if (!keptNothing)
-        unlink(kept.data);
+        Calls().unlink(kept.data);
     ForgetKept();
     reverting = false;
+    setAside = false;
+}
+
+void ReplacementFile::LetGo()
+{
+    if (setAside)
+        static_cast<void>(Revert());
+    else
+        Settle();
 }
 
 void ReplacementFile::ForgetKept()
@@ -312,7 +395,7 @@ void ReplacementFile::ForgetKept()
     CloseMark(keptMark);
     kept.Clear();
     keptNothing = false;
-    keptByLink = false;
+    keptBeside = false;
 }
 
 ReplacementFile::BackupOutcome ReplacementFile::CommitWithBackup(bool keepBackup)
@@ -354,12 +437,12 @@ bool ReplacementFile::KeepBackup(const String& backup, unsigned int mode)
     {
         TemporaryFiles::SignalHold hold;
         if (WithHiddenName(target, second, TemporaryFiles::TemporaryName, [this](const String& name) {
-                return link(target.data, name.data) == 0;
+                return Calls().link(target.data, name.data) == 0;
             })) {
-            if (std::rename(second.data, backup.data) == 0)
+            if (Calls().rename(second.data, backup.data) == 0)
                 return true;
             const int reason = errno;
-            unlink(second.data);
+            Calls().unlink(second.data);
             return NoteFailure(reason);
         }
     }

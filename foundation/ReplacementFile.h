@@ -51,13 +51,26 @@ public:
     // ---- Replacing files together ----
     // Commits like Commit, but keeps the file it replaces under a hidden name
     // beside the target until Settle or Revert, so that the replacement can
-    // still be undone when a file replaced with it fails. A signal in the
-    // meantime undoes it. False, with nothing changed, when it fails.
+    // still be undone when a file replaced with it fails: a second name of
+    // it, where the file system has no hard links the file itself moved
+    // aside (a later run puts it back), and where it has neither a copy. A
+    // signal in the meantime undoes it. False, with nothing changed, when it
+    // fails.
     [[nodiscard]] bool CommitRevertibly();
-    // Undoes the revertible commit: the old file is back at the target, or
-    // the target is removed when there was none. False when that failed.
+    // Takes the target's file away from its name ahead of Commit, which then
+    // puts the new file at a free name, so that files replaced with it can go
+    // in place while this one has neither its old nor its new file. The old
+    // file is kept under a hidden name until Settle or Revert as a revertible
+    // commit keeps it, but one that a later run removes, never puts back. A
+    // signal in the meantime undoes it, and so does the destructor or Begin
+    // when no Commit came. False, with nothing changed, when it fails.
+    [[nodiscard]] bool SetAside();
+    // Undoes the revertible commit or the setting aside: the old file is back
+    // at the target, or the new file is removed from it when there was none.
+    // False when that failed.
     bool Revert();
-    // Lets the revertible commit stand and removes the old file it kept.
+    // Lets the revertible commit (or the Commit after SetAside) stand and
+    // removes the old file it kept.
     void Settle();
 
     // ---- Replacing a file that has a backup name ----
@@ -91,7 +104,15 @@ public:
 private:
     // Creates the temporary file, or a second name for the target's old file.
     bool CreateTemporary();
-    bool KeepOldFile();
+    // Keeps the target's old file under kept (freeTarget: away from the
+    // target, under a name a later run removes); false after NoteFailure.
+    bool KeepOldFile(bool freeTarget);
+    bool MoveOldFile(String (*draw)(const String&));
+    bool LinkOldFile();
+    bool CopyOldFile(unsigned int mode);
+    // Ends what a revertible commit or SetAside left undecided: a Commit
+    // that came stands, an old file set aside for none goes back.
+    void LetGo();
     void ForgetKept();
     void ForgetTemporary();
     // Keeps the target's file under backup with the given permission bits.
@@ -105,8 +126,9 @@ private:
     String attempted;       // the last temporary name Begin tried
     String kept;            // the replaced file until Settle or Revert; empty when none
     bool keptNothing = false;   // the revertible commit replaced no file
-    bool keptByLink = false;    // kept is a second name of the old file, not the moved file
-    bool reverting = false;     // a revertible commit awaits Settle or Revert
+    bool keptBeside = false;    // kept is a second name or a copy of the file still at the target
+    bool reverting = false;     // a revertible commit or SetAside awaits Settle or Revert
+    bool setAside = false;      // SetAside freed the target, and no Commit has filled it yet
     int temporaryTicket = -1;   // TemporaryFiles notes of temporary and kept
     int keptTicket = -1;
     int temporaryMark = -1;     // descriptors that mark temporary and kept as in use

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <string>
 
+#include "FileCalls.h"
 #include "TemporaryFiles.h"
 
 namespace Tervalion {
@@ -36,10 +37,10 @@ long ReadHolder(int fd)
 // Writes this process's id over the text of the file; false, with errno set,
 // when it cannot. The id goes first and the rest is cut after, so that a
 // reader meanwhile never finds the file empty.
-bool WriteHolder(int fd, const FileCalls& calls)
+bool WriteHolder(int fd)
 {
     const std::string text = std::to_string(getpid()) + "\n";
-    const ssize_t written = calls.writeAt(fd, text.data(), text.size(), 0);
+    const ssize_t written = FileCalls::Current().writeAt(fd, text.data(), text.size(), 0);
     if (written != static_cast<ssize_t>(text.size())) {
         if (written >= 0)
             errno = ENOSPC;   // a few bytes at the start, cut short: the disk is full
@@ -68,8 +69,6 @@ bool IsTheLockFile(int fd, const String& path, int& reason)
 
 }  // namespace
 
-RunLock::RunLock(const FileCalls& calls) : calls(calls) {}
-
 RunLock::~RunLock()
 {
     Release();
@@ -85,10 +84,10 @@ RunLock::Outcome RunLock::Take(const String& lockPath)
         // A lock file that this user may only read (another user's killed
         // run left it) can be locked all the same.
         bool writable = true;
-        int file = calls.openFile(path.data, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        int file = FileCalls::Current().openFile(path.data, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (file < 0 && errno == EACCES) {
             writable = false;
-            file = calls.openFile(path.data, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+            file = FileCalls::Current().openFile(path.data, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
             if (file < 0 && errno == ENOENT) {
                 error = EACCES;   // none to read, and none can be made; or its holder just removed it
                 continue;
@@ -119,18 +118,18 @@ RunLock::Outcome RunLock::Take(const String& lockPath)
             // The id in it is the killed run's. Removed under the lock, as a
             // holder removes it when it lets go, it makes way for a file of
             // this run's own; a folder that keeps it leaves the lock on it.
-            if (calls.removeName(path.data) == 0) {
+            if (FileCalls::Current().unlink(path.data) == 0) {
                 close(file);
                 continue;
             }
             Hold(file);
             return Outcome::kTaken;
         }
-        if (!WriteHolder(file, calls)) {
+        if (!WriteHolder(file)) {
             // Held, the file is this run's to remove: nothing of it stays
             // behind (on a full disk, an empty file).
             error = errno;
-            calls.removeName(path.data);
+            FileCalls::Current().unlink(path.data);
             close(file);
             return Outcome::kFailed;
         }
@@ -156,7 +155,7 @@ void RunLock::Release()
     // Removed while still locked: a run that opened it meanwhile sees that
     // it is no longer the lock file and makes a new one.
     TemporaryFiles::SignalHold hold;
-    calls.removeName(path.data);
+    FileCalls::Current().unlink(path.data);
     TemporaryFiles::Forget(ticket);
     ticket = -1;
     close(fd);

@@ -12,15 +12,13 @@
 // naming itself.
 #pragma once
 
-#include "FileCalls.h"
 #include "String.h"
 
 namespace Tervalion {
 
 class RunLock {
 public:
-    // Works through the system's file calls, or a test's.
-    explicit RunLock(const FileCalls& calls = FileCalls::System());
+    RunLock() = default;
     // Lets go of a lock that is held.
     ~RunLock();
     RunLock(const RunLock&) = delete;
@@ -54,7 +52,6 @@ private:
     // Holds the lock on file, which is the lock file now.
     void Hold(int file);
 
-    FileCalls calls;        // a copy: the table may be a temporary
     String path;            // the lock file
     int fd = -1;            // open on the lock file while the lock is held
     int ticket = -1;        // the TemporaryFiles note that removes it at a signal

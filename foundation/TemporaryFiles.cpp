@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FileCalls.h"
+
 namespace Tervalion {
 
 namespace {
@@ -145,25 +147,38 @@ bool ParseName(const char* name, long& process, std::string& ownName)
 // stands there.
 bool PutBack(const std::string& path, const std::string& ownPath)
 {
-    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, ownPath.c_str(), RENAME_NOREPLACE) == 0)
+    const FileCalls& calls = FileCalls::Current();
+    if (calls.renameNoReplace(path.c_str(), ownPath.c_str()) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     // A file system without that kind of rename: a second name, then the first goes.
-    if (link(path.c_str(), ownPath.c_str()) != 0)
+    if (calls.link(path.c_str(), ownPath.c_str()) == 0) {
+        calls.unlink(path.c_str());
+        return true;
+    }
+    if (errno == EEXIST)
         return false;
-    unlink(path.c_str());
-    return true;
+    // One with neither (FUSE file systems on libfuse 2, SMB) has no call that
+    // refuses a name that is taken: the file is renamed once its own name is
+    // seen free, the moment before. A copy would have to take the name the
+    // same way.
+    struct stat own;
+    if (lstat(ownPath.c_str(), &own) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && calls.rename(path.c_str(), ownPath.c_str()) == 0;
 }
 
 // Removes or puts back the dead file name of folder; nothing for a file that
 // is in use, is no plain file (a link among them) or changed meanwhile. One
 // that cannot be opened cannot be seen not to be in use: it stays, failed.
 void RemoveDeadFile(const std::string& folder, const std::string& name, const std::string& ownName,
-                    const FileCalls& calls, TemporaryFiles::Leftovers& leftovers)
+                    TemporaryFiles::Leftovers& leftovers)
 {
     const std::string path = folder + name;
-    const int fd = calls.openFile(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    const int fd = FileCalls::Current().openFile(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd < 0) {
         if (errno != ENOENT && errno != ELOOP)
             leftovers.failed.push_back({path, errno});
@@ -258,7 +273,7 @@ int TemporaryFiles::MarkInUse(const char* path)
     return fd;
 }
 
-TemporaryFiles::Leftovers TemporaryFiles::RemoveDeadFiles(const std::string& folder, const FileCalls& calls)
+TemporaryFiles::Leftovers TemporaryFiles::RemoveDeadFiles(const std::string& folder)
 {
     Leftovers leftovers;
     // The names first: the folder changes as the files go.
@@ -274,7 +289,7 @@ TemporaryFiles::Leftovers TemporaryFiles::RemoveDeadFiles(const std::string& fol
     }
     closedir(listing);
     for (const auto& [name, ownName] : dead)
-        RemoveDeadFile(folder, name, ownName, calls, leftovers);
+        RemoveDeadFile(folder, name, ownName, leftovers);
     return leftovers;
 }
 

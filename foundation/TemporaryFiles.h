@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "FileCalls.h"
 #include "String.h"
 
 namespace Tervalion {
@@ -73,7 +72,7 @@ public:
     // other file stays, whatever its name. A dead file that cannot be opened
     // to see whether it is in use (another user's) stays and counts as failed.
     // The files are opened through calls (the system's, or a test's).
-    static Leftovers RemoveDeadFiles(const std::string& folder, const FileCalls& calls = FileCalls::System());
+    static Leftovers RemoveDeadFiles(const std::string& folder);
     // Whether no process of that id runs; one of another user's still
     // counts as running, and this process never counts as gone.
     static bool ProcessIsGone(long process);

@@ -3,9 +3,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "FileCallFaults.h"
 #include "ReplacementFile.h"
 #include "TestSupport.h"
 
@@ -329,4 +332,127 @@ TEST(ReplacementFileTest, ABackupIsACopyWhereLinksAreRefused)
     EXPECT_EQ(StatOf(target + ".bak").st_mode & 07777, 0644u);
     EXPECT_EQ(StatOf(target).st_mode & 07777, 0644u);
     EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"out.txt", "out.txt.bak"}));
+}
+
+// Where the file system has neither hard links nor RENAME_NOREPLACE, a
+// revertible commit keeps a complete copy of the old file, with its mode,
+// until it is settled or reverted; the target holds a file all the time.
+TEST(ReplacementFileTest, WithoutLinksOrExclusiveRenamesTheOldFileIsKeptAsACopy)
+{
+    const FileCallFaults::CallsInUse calls(FileCallFaults::WithoutLinksOrExclusiveRenames());
+    for (bool revert : {true, false}) {
+        SCOPED_TRACE(revert ? "revert" : "settle");
+        TempDir dir;
+        const std::string target = dir / "out.txt";
+        WriteFile(target, "old\n");
+        ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+        ReplacementFile file;
+        ASSERT_TRUE(file.Begin(String(target)));
+        file.Write("new\n");
+        ASSERT_TRUE(file.CommitRevertibly()) << std::strerror(file.Error());
+        EXPECT_EQ(ReadFile(target), "new\n");
+        const std::vector<std::string> names = Entries(dir.Path());
+        ASSERT_EQ(names.size(), 2u);
+        const std::string kept = dir / names[0];   // the hidden name sorts first
+        EXPECT_EQ(ReadFile(kept), "old\n");
+        EXPECT_EQ(StatOf(kept).st_mode & 07777, 0640u);
+        if (revert) {
+            EXPECT_TRUE(file.Revert());
+        } else {
+            file.Settle();
+        }
+        EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.txt"});
+        EXPECT_EQ(ReadFile(target), revert ? "old\n" : "new\n");
+        EXPECT_EQ(StatOf(target).st_mode & 07777, revert ? 0640u : NewFileMode());
+    }
+}
+
+// Where not even a copy can be made (here a file size limit stops it), the
+// commit fails with the system's reason and changes nothing.
+TEST(ReplacementFileTest, AnOldFileThatCannotBeKeptFailsTheCommitWithItsReason)
+{
+    const FileCallFaults::CallsInUse calls(FileCallFaults::WithoutLinksOrExclusiveRenames());
+    TempDir dir;
+    const std::string target = dir / "out.txt";
+    const std::string old(65536, 'o');
+    WriteFile(target, old);
+    const TestSupport::FileSizeLimit limit(16384);
+    ReplacementFile file;
+    ASSERT_TRUE(file.Begin(String(target)));
+    file.Write("new\n");
+    EXPECT_FALSE(file.CommitRevertibly());
+    EXPECT_EQ(file.Error(), EFBIG) << std::strerror(file.Error());
+    EXPECT_EQ(ReadFile(target), old);
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.txt"});
+}
+
+// SetAside takes the old file away from the target before the commit and
+// keeps it under a temporary name, which a later run would remove and never
+// put back; Revert, or the end of a replacement that never committed, puts
+// it back. The same with and without hard links and RENAME_NOREPLACE.
+TEST(ReplacementFileTest, SetAsideFreesTheTargetUntilTheCommitAndCanBeUndone)
+{
+    enum class End { kSettle, kRevert, kNoCommitRevert, kNoCommitDestroyed };
+    struct Case {
+        const char* name;
+        bool oldFile;
+        End end;
+        const char* expected;   // the target's text at the end; nullptr: no target
+    };
+    const std::vector<Case> cases = {
+        {"settle", true, End::kSettle, "new\n"},
+        {"revert", true, End::kRevert, "old\n"},
+        {"revertBeforeCommit", true, End::kNoCommitRevert, "old\n"},
+        {"destroyedBeforeCommit", true, End::kNoCommitDestroyed, "old\n"},
+        {"settleNew", false, End::kSettle, "new\n"},
+        {"revertNew", false, End::kRevert, nullptr},
+        {"destroyedNew", false, End::kNoCommitDestroyed, nullptr},
+    };
+    const std::string prefix = ".tmp" + std::to_string(getpid()) + ".";
+    for (bool withLinks : {true, false}) {
+        const FileCallFaults::CallsInUse calls(withLinks ? Tervalion::FileCalls::System()
+                                                         : FileCallFaults::WithoutLinksOrExclusiveRenames());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (withLinks ? "" : ", no links"));
+            TempDir dir;
+            const std::string target = dir / "out.txt";
+            if (c.oldFile) {
+                WriteFile(target, "old\n");
+                ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+            }
+            {
+                ReplacementFile file;
+                ASSERT_TRUE(file.Begin(String(target)));
+                file.Write("new\n");
+                ASSERT_TRUE(file.Finish());
+                ASSERT_TRUE(file.SetAside()) << std::strerror(file.Error());
+                EXPECT_FALSE(TestSupport::FileExists(target));
+                // The temporary file and, kept under a plain temporary name, the old one.
+                const std::vector<std::string> names = Entries(dir.Path());
+                ASSERT_EQ(names.size(), c.oldFile ? 2u : 1u);
+                for (const std::string& name : names) {
+                    EXPECT_EQ(name.size(), prefix.size() + 6) << name;
+                    EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
+                }
+                if (c.end == End::kSettle || c.end == End::kRevert) {
+                    ASSERT_TRUE(file.Commit());
+                    EXPECT_EQ(ReadFile(target), "new\n");
+                }
+                if (c.end == End::kSettle) {
+                    file.Settle();
+                } else if (c.end != End::kNoCommitDestroyed) {
+                    EXPECT_TRUE(file.Revert());
+                }
+            }
+            if (c.expected == nullptr) {
+                EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{});
+                continue;
+            }
+            EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"out.txt"});
+            EXPECT_EQ(ReadFile(target), c.expected);
+            if (c.oldFile && std::string(c.expected) == "old\n") {
+                EXPECT_EQ(StatOf(target).st_mode & 07777, 0640u);
+            }
+        }
+    }
 }

@@ -4,8 +4,7 @@
 // cannot be written is not left behind.
 //
 // The tests run as root, whom no file permission stops, so the faults of
-// another user and of a full disk come from the file calls that RunLock is
-// given.
+// another user and of a full disk come from file calls put in for a test.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "FileCalls.h"
+#include "FileCallFaults.h"
 #include "RunLock.h"
 #include "TestSupport.h"
 
@@ -85,14 +84,14 @@ ssize_t WriteCutShort(int fd, const void* data, std::size_t, off_t offset)
     return pwrite(fd, data, 1, offset);
 }
 
-FileCalls With(int (*openFile)(const char*, int, mode_t), int (*removeName)(const char*) = nullptr,
+FileCalls With(int (*openFile)(const char*, int, mode_t), int (*unlink)(const char*) = nullptr,
                ssize_t (*writeAt)(int, const void*, std::size_t, off_t) = nullptr)
 {
     FileCalls calls = FileCalls::System();
     if (openFile != nullptr)
         calls.openFile = openFile;
-    if (removeName != nullptr)
-        calls.removeName = removeName;
+    if (unlink != nullptr)
+        calls.unlink = unlink;
     if (writeAt != nullptr)
         calls.writeAt = writeAt;
     return calls;
@@ -147,7 +146,8 @@ TEST(RunLockTest, ALockFileThatMayOnlyBeReadIsTaken)
         WriteFile(lock.data, killed);
         ASSERT_EQ(chmod(lock.data, 0444), 0);
 
-        RunLock first(c.calls);
+        const FileCallFaults::CallsInUse use(c.calls);
+        RunLock first;
         ASSERT_EQ(first.Take(lock), Outcome::kTaken) << std::strerror(first.Error());
         EXPECT_EQ(ReadFile(lock.data), c.replaced ? kOwnId : killed);
         RunLock second;
@@ -160,7 +160,8 @@ TEST(RunLockTest, ALockFileThatMayOnlyBeReadIsTaken)
 
     // No file to read, and none can be made: the system's reason.
     TempDir dir;
-    RunLock lock(With(OpenInAReadOnlyFolder));
+    const FileCallFaults::CallsInUse use(With(OpenInAReadOnlyFolder));
+    RunLock lock;
     EXPECT_EQ(lock.Take(String((dir / ".tervalion.lock").c_str())), Outcome::kFailed);
     EXPECT_EQ(lock.Error(), EACCES);
 }
@@ -180,7 +181,8 @@ TEST(RunLockTest, ALockFileWhoseIdCannotBeWrittenIsNotLeftBehind)
             const String lock((dir / ".tervalion.lock").c_str());
             if (leftover)
                 WriteFile(lock.data, EndedProcess() + "\n");
-            RunLock taker(*calls);
+            const FileCallFaults::CallsInUse use(*calls);
+            RunLock taker;
             EXPECT_EQ(taker.Take(lock), Outcome::kFailed);
             EXPECT_EQ(taker.Error(), ENOSPC);
             EXPECT_FALSE(FileExists(lock.data));

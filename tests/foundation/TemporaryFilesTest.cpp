@@ -9,14 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "FileCalls.h"
+#include "FileCallFaults.h"
 #include "ReplacementFile.h"
 #include "TemporaryFiles.h"
 #include "TestSupport.h"
@@ -128,41 +128,47 @@ TEST(TemporaryFilesTest, HoldDefersTheSignalAndAFullListRefusesNotes)
 // The names that replacements give their files tell a later process whose
 // they are: once their process has ended, RemoveDeadFiles removes a
 // temporary file and puts a file moved aside back under its own name, or
-// removes it where its own name has been taken meanwhile.
+// removes it where its own name has been taken meanwhile; also where the
+// file system has neither hard links nor RENAME_NOREPLACE.
 TEST(TemporaryFilesTest, FilesOfAnEndedProcessGoOrComeBack)
 {
-    TempDir dir;
-    const std::string folder = dir.Path() + "/";
-    WriteFile(dir / "moved", "the old file\n");
-    WriteFile(dir / "replaced", "the old file\n");
-    const pid_t child = fork();
-    if (child == 0) {
-        const String temporary = TemporaryFiles::TemporaryName(String(dir / "new"));
-        WriteFile(temporary.data, "half written");
-        for (const char* name : {"moved", "replaced"}) {
-            const std::string path = dir / name;
-            const String aside = TemporaryFiles::MovedAsideName(String(path));
-            if (rename(path.c_str(), aside.data) != 0)
-                _exit(1);
+    for (bool withLinks : {true, false}) {
+        SCOPED_TRACE(withLinks ? "the system's calls" : "no links, no RENAME_NOREPLACE");
+        TempDir dir;
+        const std::string folder = dir.Path() + "/";
+        WriteFile(dir / "moved", "the old file\n");
+        WriteFile(dir / "replaced", "the old file\n");
+        const pid_t child = fork();
+        if (child == 0) {
+            const String temporary = TemporaryFiles::TemporaryName(String(dir / "new"));
+            WriteFile(temporary.data, "half written");
+            for (const char* name : {"moved", "replaced"}) {
+                const std::string path = dir / name;
+                const String aside = TemporaryFiles::MovedAsideName(String(path));
+                if (rename(path.c_str(), aside.data) != 0)
+                    _exit(1);
+            }
+            WriteFile(dir / "replaced", "the new file\n");
+            _exit(0);   // as a killed process would: nothing tidied
         }
-        WriteFile(dir / "replaced", "the new file\n");
-        _exit(0);   // as a killed process would: nothing tidied
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_EQ(status, 0);
-    ASSERT_EQ(Entries(dir.Path()).size(), 4u);
-    // Another process's files of this form stay while it runs: this one's own.
-    const String own = TemporaryFiles::TemporaryName(String(dir / "mine"));
-    WriteFile(own.data, "in progress");
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_EQ(status, 0);
+        ASSERT_EQ(Entries(dir.Path()).size(), 4u);
+        // Another process's files of this form stay while it runs: this one's own.
+        const String own = TemporaryFiles::TemporaryName(String(dir / "mine"));
+        WriteFile(own.data, "in progress");
 
-    const TemporaryFiles::Leftovers leftovers = TemporaryFiles::RemoveDeadFiles(folder);
-    EXPECT_EQ(leftovers.removed, 2);
-    EXPECT_EQ(leftovers.restored, Names{dir / "moved"});
-    EXPECT_TRUE(leftovers.failed.empty());
-    EXPECT_EQ(Entries(dir.Path()), (Names{std::string(own.data).substr(folder.size()), "moved", "replaced"}));
-    EXPECT_EQ(ReadFile(dir / "moved"), "the old file\n");
-    EXPECT_EQ(ReadFile(dir / "replaced"), "the new file\n");
+        const FileCallFaults::CallsInUse calls(withLinks ? Tervalion::FileCalls::System()
+                                                         : FileCallFaults::WithoutLinksOrExclusiveRenames());
+        const TemporaryFiles::Leftovers leftovers = TemporaryFiles::RemoveDeadFiles(folder);
+        EXPECT_EQ(leftovers.removed, 2);
+        EXPECT_EQ(leftovers.restored, Names{dir / "moved"});
+        EXPECT_TRUE(leftovers.failed.empty());
+        EXPECT_EQ(Entries(dir.Path()), (Names{std::string(own.data).substr(folder.size()), "moved", "replaced"}));
+        EXPECT_EQ(ReadFile(dir / "moved"), "the old file\n");
+        EXPECT_EQ(ReadFile(dir / "replaced"), "the new file\n");
+    }
 }
 
 // A dead file that cannot be opened (another user's, here refused by the
@@ -193,7 +199,8 @@ TEST(TemporaryFilesTest, ADeadFileThatCannotBeOpenedStaysAndIsReported)
         }
         return Tervalion::FileCalls::System().openFile(path, flags, mode);
     };
-    const TemporaryFiles::Leftovers leftovers = TemporaryFiles::RemoveDeadFiles(folder, anotherUser);
+    const FileCallFaults::CallsInUse use(anotherUser);
+    const TemporaryFiles::Leftovers leftovers = TemporaryFiles::RemoveDeadFiles(folder);
     EXPECT_EQ(leftovers.removed, 0);
     EXPECT_TRUE(leftovers.restored.empty());
     ASSERT_EQ(leftovers.failed.size(), 1u);

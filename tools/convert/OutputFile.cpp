@@ -1,14 +1,19 @@
 #include "OutputFile.h"
 
+#include <cstring>
 #include <iostream>
 
 namespace Corvane {
 
 bool OutputFile::Reported(bool done) const
 {
-    if (!done)
-        std::cerr << "ERROR: can not write file " << Target() << "\n";
-    return done;
+    if (done)
+        return true;
+    std::cerr << "ERROR: can not write file " << Target();
+    if (Error() != 0)
+        std::cerr << ": " << std::strerror(Error());
+    std::cerr << "\n";
+    return false;
 }
 
 }  // namespace Corvane

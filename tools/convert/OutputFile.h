@@ -1,5 +1,6 @@
 // An output file of the converter: replaced completely or not at all, with
-// "ERROR: can not write file <path>" on standard error when that fails.
+// "ERROR: can not write file <path>: <reason>" on standard error when that
+// fails.
 #pragma once
 
 #include "ReplacementFile.h"
@@ -18,6 +19,7 @@ public:
     [[nodiscard]] bool Finish() { return Reported(ReplacementFile::Finish()); }
     [[nodiscard]] bool Commit() { return Reported(ReplacementFile::Commit()); }
     [[nodiscard]] bool CommitRevertibly() { return Reported(ReplacementFile::CommitRevertibly()); }
+    [[nodiscard]] bool SetAside() { return Reported(ReplacementFile::SetAside()); }
 
 private:
     bool Reported(bool done) const;

@@ -46,9 +46,10 @@ struct ChannelCopies {
 constexpr int kReservedProcessors = 2;
 constexpr int kMostHelpers = 8;
 // At most this many entries under way: each may hold a noted temporary file
-// (a decompressed copy), and writing one entry's outputs notes up to three
-// more (the two new files and the PHD file they replace).
-constexpr std::size_t kMostUnderWay = Tervalion::TemporaryFiles::kSlots - 3;
+// (a decompressed copy), and writing one entry's outputs notes up to four
+// more (the two new files and the two old ones they replace, or a copy of
+// an old one in the making where the file system has no hard links).
+constexpr std::size_t kMostUnderWay = Tervalion::TemporaryFiles::kSlots - 4;
 static_assert(kMostUnderWay >= 2, "room for the files of at least two entries under way");
 
 // The first word of a list line, or false for a line without one.
@@ -137,6 +138,11 @@ std::vector<String> TraceConverter::ListEntries() const
 bool TraceConverter::ConvertTraces()
 {
     const std::vector<String> entries = ListEntries();
+    // What killed runs left in the output folders goes first: their
+    // temporary files (old PHD files set aside among them) go, and an old
+    // file they had moved aside comes back where its name is free.
+    for (const String* folder : {&phdPath, &polyPath})
+        static_cast<void>(Tervalion::TemporaryFiles::RemoveDeadFiles(folder->data));
     Tervalion::ProgressMeter meter(static_cast<int>(entries.size()));
     meter.Start();
 
@@ -301,26 +307,39 @@ bool TraceConverter::FinishEntry(TraceJob& job, bool othersFinished) const
 
 bool TraceConverter::WriteOutputs(const TraceJob& job) const
 {
-    // Both files are complete before either replaces an older one, and the
-    // old PHD file is kept until the .poly file is in place: a file that
-    // cannot be written or put in place leaves the trace's earlier outputs
-    // as they were. Each text goes to its file in one write.
+    // Both files are complete before either replaces an older one. The old
+    // PHD file leaves its name first, the .poly file goes in place next and
+    // the PHD file last, so that a PHD file always stands beside the .poly
+    // file of its own conversion: a run killed in between leaves the trace
+    // without a PHD file, which the next run converts again (the skip rule
+    // looks at the PHD file). A file that cannot be written or put in place
+    // leaves the trace's earlier outputs as they were. Each text goes to its
+    // file in one write.
     OutputFile phdOutput(0);
     OutputFile polyOutput(0);
     if (!WriteWhole(phdOutput, job.phdFile, job.phdText))
         return false;
     if (!WriteWhole(polyOutput, polyPath + job.readName + ".poly", job.polyText))
         return false;
-    if (!phdOutput.CommitRevertibly())
-        return false;
-    // SIGINT and SIGTERM wait until the new PHD file is settled: between the
-    // .poly file's rename and the settling, the signal's tidying would put
-    // the old PHD file back (or remove the new one) beside the new .poly.
+    // SIGINT and SIGTERM wait until both files stand, so that the signal's
+    // tidying never meets the pair half replaced.
     Tervalion::TemporaryFiles::SignalHold hold;
-    if (!polyOutput.Commit()) {
+    if (!phdOutput.SetAside())
+        return false;
+    if (!polyOutput.CommitRevertibly()) {
         phdOutput.Revert();
         return false;
     }
+    if (!phdOutput.Commit()) {
+        // The old PHD file comes back only beside its old .poly file; else
+        // the trace is left without a PHD file, for the next run to convert.
+        if (polyOutput.Revert())
+            phdOutput.Revert();
+        else
+            phdOutput.Settle();
+        return false;
+    }
+    polyOutput.Settle();
     phdOutput.Settle();
     return true;
 }

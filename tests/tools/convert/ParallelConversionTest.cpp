@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
@@ -199,12 +200,15 @@ void WriteSlowGunzip(const TempDir& tools)
     ASSERT_EQ(chmod((tools / "gunzip").c_str(), 0755), 0);
 }
 
-// The PHD files in the folder that hold a converted text rather than an old one.
+// The PHD files in the folder that hold a converted text rather than an old
+// one. The run goes on meanwhile: a name listed may be gone a moment later.
 std::size_t NewPhdFiles(const Project& project)
 {
     std::size_t count = 0;
     for (const std::string& name : project.PhdFiles()) {
-        if (name[0] != '.' && ReadFile(project.dir / ("phd_dir/" + name)).rfind("BEGIN_SEQUENCE", 0) == 0)
+        std::ifstream file(project.dir / ("phd_dir/" + name));
+        std::string first;
+        if (name[0] != '.' && std::getline(file, first) && first.rfind("BEGIN_SEQUENCE", 0) == 0)
             ++count;
     }
     return count;
@@ -213,10 +217,10 @@ std::size_t NewPhdFiles(const Project& project)
 // SIGTERM, SIGKILL and SIGINT at different moments of fresh and overwriting
 // runs, while helpers read traces and several compressed ones are being
 // decompressed: every file under its own name is whole, the old text or the
-// complete new one. SIGTERM and SIGINT also leave no temporary file, in the
-// project or in TMPDIR, and no PHD file without its .poly file; no signal
-// leaves a decompressor running. A run that ends before the signal is tried
-// again.
+// complete new one, and every PHD file stands beside the .poly file of its
+// own conversion. SIGTERM and SIGINT also leave no temporary file, in the
+// project or in TMPDIR; no signal leaves a decompressor running. A run that
+// ends before the signal is tried again.
 TEST(ParallelConversionTest, SignalsWhileSeveralTracesAreUnderWayLeaveOnlyCompleteFiles)
 {
     Project project;
@@ -266,7 +270,8 @@ TEST(ParallelConversionTest, SignalsWhileSeveralTracesAreUnderWayLeaveOnlyComple
         EXPECT_EQ(result.status, 128 + signalNumber) << result.err;
 
         const bool tidied = signalNumber != SIGKILL;
-        for (const auto& [name, text] : Outputs(project)) {
+        const std::map<std::string, std::string> outputs = Outputs(project);
+        for (const auto& [name, text] : outputs) {
             if (name.find("/.") != std::string::npos) {
                 EXPECT_FALSE(tidied) << "temporary file " << name;
                 continue;
@@ -275,9 +280,12 @@ TEST(ParallelConversionTest, SignalsWhileSeveralTracesAreUnderWayLeaveOnlyComple
             ASSERT_NE(found, complete.end()) << name;
             EXPECT_TRUE(text == found->second || (overwrite && text == "old " + name + "\n"))
                 << name << " is not whole: " << text.size() << " bytes";
-            if (tidied && !overwrite && name.rfind("phd_dir/", 0) == 0) {
-                const std::string read = name.substr(8, name.size() - 8 - 6);
-                EXPECT_TRUE(FileExists(project.dir / ("poly_dir/" + read + ".poly"))) << name;
+            if (name.rfind("phd_dir/", 0) == 0) {
+                const std::string poly = "poly_dir/" + name.substr(8, name.size() - 8 - 6) + ".poly";
+                const auto beside = outputs.find(poly);
+                ASSERT_NE(beside, outputs.end()) << name << " has no .poly file";
+                EXPECT_EQ(text == found->second, beside->second == complete.at(poly))
+                    << name << " stands beside the .poly file of another conversion";
             }
         }
         if (tidied) {

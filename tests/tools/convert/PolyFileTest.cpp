@@ -122,7 +122,7 @@ TEST(PolyFileTest, UnwritablePolyFileIsReportedAndTheRunGoesOn) {
     MakeDir(project.Poly("bad"));   // a folder where the file should go
     const RunResult result = project.Convert();
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("ERROR: can not write file " + project.Poly("bad") + "\n"),
+    EXPECT_NE(result.err.find("ERROR: can not write file " + project.Poly("bad") + ": Is a directory\n"),
               std::string::npos)
         << result.err;
     EXPECT_FALSE(FileExists(project.Phd("bad")));
@@ -165,7 +165,7 @@ TEST(PolyFileTest, FailedPolyWriteKeepsTheEarlierOutputs) {
     EXPECT_EQ(result.err.find("ERROR: can not write file " + project.Phd("big")),
               std::string::npos)
         << result.err;
-    EXPECT_NE(result.err.find("ERROR: can not write file " + project.Poly("big") + "\n"),
+    EXPECT_NE(result.err.find("ERROR: can not write file " + project.Poly("big") + ": File too large\n"),
               std::string::npos)
         << result.err;
     EXPECT_EQ(ReadFile(project.Phd("big")), "old phd\n");
@@ -186,7 +186,7 @@ TEST(PolyFileTest, PolyFileThatCannotBePutInPlaceKeepsTheOldPhdFile) {
     const RunResult result = project.Convert({"-o"});
     EXPECT_EQ(result.status, 1);
     for (const char* read : {"new", "old"}) {
-        EXPECT_NE(result.err.find("ERROR: can not write file " + project.Poly(read) + "\n"),
+        EXPECT_NE(result.err.find("ERROR: can not write file " + project.Poly(read) + ": Is a directory\n"),
                   std::string::npos)
             << result.err;
     }
@@ -203,7 +203,7 @@ TEST(PolyFileTest, NoPolyFileAfterAFailedPhdFile) {
     MakeDir(project.Phd("bad"));
     const RunResult result = project.Convert({"-o"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("ERROR: can not write file " + project.Phd("bad") + "\n"),
+    EXPECT_NE(result.err.find("ERROR: can not write file " + project.Phd("bad") + ": Is a directory\n"),
               std::string::npos)
         << result.err;
     EXPECT_EQ(result.err.find("ERROR: can not write file " + project.Poly("bad")),

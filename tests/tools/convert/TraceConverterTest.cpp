@@ -496,7 +496,7 @@ TEST(TraceConverterTest, UnwritablePhdFileIsReportedAndTheRunGoesOn)
     const RunResult result = project.Convert({"-o"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, kStart + "   0% done\n  50% done\nERROR: can not write file " +
-                              project.Phd("a") + "\n 100% done\n");
+                              project.Phd("a") + ": Is a directory\n 100% done\n");
     EXPECT_EQ(project.PhdFiles(), (Names{"a.phd.1", "b.phd.1"}));
     EXPECT_EQ(Entries(project.Phd("a")), Names{"inside"});
     ExpectPhd(project.Phd("b"), ExpectedPhd("b", SmallTrace(), "KB.bcp", 60));
