@@ -399,20 +399,20 @@ TEST_F(ReadLoaderErrorTest, ThePhdNameComesFromTheNextNonBlankLine)
 
 TEST_F(ReadLoaderErrorTest, ReadsWithoutAnRdBlockOfTheirOwn)
 {
-    // r2 has no RD block; the second read named d has none of its own.
+    // The second read named d has no RD block of its own (a read without
+    // any RD block is refused by the index pass).
     TestSupport::MakeDir(dir / "edit_dir");
     TestSupport::MakeDir(dir / "phd_dir");
     TestSupport::MakeDir(dir / "poly_dir");
-    TestSupport::WriteFile(AcePath(), "AS 1 3\n\nCO c\nACGT\n\nAF d U 1\nAF r2 U 1\nAF d C 1\n\nRD d 4 0 0\n" +
+    TestSupport::WriteFile(AcePath(), "AS 1 2\n\nCO c\nACGT\n\nAF d U 1\nAF d C 1\n\nRD d 4 0 0\n" +
                                           readBlock.substr(0, readBlock.find("DS")) + "DS PHD_FILE: d.phd.1\n" +
                                           "\nRD d 4 0 0\nACGT\n\nQA 1 4 1 4\nDS PHD_FILE: d.second.phd.1\n");
     TestSupport::WriteFile(dir / "phd_dir/d.phd.1", "BEGIN_SEQUENCE d" + phdText.substr(phdText.find('\n')));
     TestSupport::WriteFile(dir / "poly_dir/d.poly", "d" + polyText.substr(1));
     contig = project.Contig("c");
-    ASSERT_EQ(contig->size(), 3u);
+    ASSERT_EQ(contig->size(), 2u);
     std::string err = project.LoadAll(*contig);
-    EXPECT_EQ(err, "    Warning: read r2 has no RD block of its own - skipping.\n"
-                   "    Warning: read d has no RD block of its own - skipping.\n");
+    EXPECT_EQ(err, "    Warning: read d has no RD block of its own - skipping.\n");
     auto read = contig->begin();
     EXPECT_TRUE((*read)->usable);
     EXPECT_TRUE((*read)->phdLoaded);
