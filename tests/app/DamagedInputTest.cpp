@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <csignal>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,16 +34,8 @@ const std::string readA = "Dmel_BBDEE689-10_1_F.ab1";
 const std::string readB = "Dmel_PHDIP946-11_1_F.ab1";
 
 // The example converted once; each test works in a copy of its own.
-class DamagedInputTest : public ::testing::Test {
+class DamagedInputTest : public ExampleProject::ConvertedOnce {
 protected:
-    static void SetUpTestSuite()
-    {
-        converted = std::make_unique<TempDir>();
-        const RunResult result = ExampleProject::Convert(converted->Path());
-        ASSERT_EQ(result.status, 0) << result.err;
-    }
-    static void TearDownTestSuite() { converted.reset(); }
-
     void SetUp() override
     {
         for (const char* folder : {"edit_dir", "phd_dir", "poly_dir"})
@@ -85,12 +76,9 @@ protected:
         return text;
     }
 
-    static std::unique_ptr<TempDir> converted;
     TempDir project;
     mutable std::string lastErr;
 };
-
-std::unique_ptr<TempDir> DamagedInputTest::converted;
 
 // The number of the line that starts at byte offset of text.
 int LineOf(const std::string& text, std::size_t offset)

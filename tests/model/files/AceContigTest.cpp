@@ -210,6 +210,7 @@ TEST_F(AceContigTest, TheContigLineAtTheOffset)
 {
     const std::string text = "AS 1 1\n\nCO c1\nA\n\nAF r U 1\nCO\n";
     WriteAce(text);
+    project.OpenAsIndexed();
     Tervalion::AceFileReader reader = project.Reader();
     const auto errorAt = [&](long long offset, int line) -> std::string {
         ContigIndexEntry entry;
@@ -235,7 +236,9 @@ TEST_F(AceContigTest, TheContigLineAtTheOffset)
     EXPECT_THROW(reader.ReadContig(entry), int);
     EXPECT_EQ(err.Text(), "Reading contig `'\nERROR: cannot seek in ACE file " + AcePath());
 
+    // No index pass has opened the file (none is there).
     ProjectRun missing(dir / "none");
+    missing.OpenAsIndexed();
     ConfigTesting::CaptureErr missingErr;
     EXPECT_THROW(missing.Reader().ReadContig(entry), int);
     EXPECT_EQ(missingErr.Text(), "ERROR: can not open the ACE file " + missing.run.aceFile);
@@ -512,6 +515,7 @@ TEST_F(AceContigTest, ContigsBeyondTwoGibibytes)
     entry.name = "far";
     entry.offset = far;
     entry.line = 2;
+    project.OpenAsIndexed();
     ConfigTesting::CaptureErr err;
     std::unique_ptr<Contig> contig = project.Reader().ReadContig(entry);
     ASSERT_EQ(contig->size(), 1u);

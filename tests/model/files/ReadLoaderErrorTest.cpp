@@ -124,10 +124,29 @@ TEST_F(ReadLoaderErrorTest, MalformedAceData)
     }
 }
 
-TEST_F(ReadLoaderErrorTest, AnAceFileThatIsGoneAtLoadTime)
+// The bases come from the ACE file that the index pass opened, also when
+// the file is gone or another one stands under its name at load time.
+TEST_F(ReadLoaderErrorTest, TheLoadReadsTheAceFileThatTheRunIndexed)
 {
-    Write(readBlock, &phdText, &polyText);
-    unlink(AcePath().c_str());
+    for (bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "gone");
+        Write(readBlock, &phdText, &polyText);
+        if (replaced) {
+            const std::string other = dir / "edit_dir/other.ace";
+            TestSupport::WriteFile(other, "AS 1 1\n\nCO c 2 1 0 U\nTT\n\nAF r U 1\n\nRD r 2 0 0\nTT\n\nQA 1 2 1 2\n");
+            ASSERT_EQ(rename(other.c_str(), AcePath().c_str()), 0);
+        } else {
+            ASSERT_EQ(unlink(AcePath().c_str()), 0);
+        }
+        Outcome outcome = Load();
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.thrown, "");
+        EXPECT_EQ(AceTesting::Bases(Read()), "ACGT");
+        EXPECT_TRUE(Read().usable);
+    }
+
+    // Without the file that an index pass opens there is nothing to read.
+    project.run.aceInput.Close();
     Outcome outcome = Load();
     EXPECT_EQ(outcome.err, "While loading sequence r:\n");
     EXPECT_EQ(outcome.thrown, "runtime_error: unable to seek in ACE file " + AcePath());
