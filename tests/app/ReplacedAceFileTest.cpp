@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -111,10 +110,13 @@ protected:
         return contigs == std::string::npos ? "no contig in: " + report : report.substr(contigs);
     }
 
-    // The text with the dates of the program's CT blocks left out.
+    // The text with the dates (the last word) of the program's CT header lines left out.
     static std::string Undated(const std::string& ace)
     {
-        return std::regex_replace(ace, std::regex("( terValion -?[0-9]+ -?[0-9]+) [0-9]{6}:[0-9]{6}"), "$1");
+        std::string text;
+        for (const std::string& line : TestSupport::Lines(ace))
+            text += (line.find(" terValion ") != std::string::npos ? line.substr(0, line.rfind(' ')) : line) + "\n";
+        return text;
     }
 
     TempDir project;
