@@ -1,3 +1,4 @@
+// InputFile: opening a file by its name once, and reading it by position (pread).
 #include "InputFile.h"
 
 #include <fcntl.h>

@@ -4,9 +4,9 @@
 //
 // The PHD and .poly files are read whole through one reader into one line
 // buffer (the run's own, or the prefetch thread's) and parsed in one pass,
-// their lines and words in place; the ACE file, as the index pass opened it,
-// is read from the place the contig pass saved for the read (by a reader
-// opened there, or one kept open on it and moved there). Malformed data are carried inside a load as integer codes (1 ACE,
+// their lines and words in place; the run's open ACE file is read at the place
+// the contig pass saved for the read (or one reader kept open on it is moved
+// there). Malformed data are carried inside a load as integer codes (1 ACE,
 // 2 PHD, 3 .poly) and leave it as the integer 1 once the file and line have
 // been named; a PHD or .poly file that cannot be opened only makes the read
 // unusable. So does a file that is refused, with one warning that names the
