@@ -64,7 +64,8 @@ void AnalysisRun::WriteAceTag(int start, int end)
 void AnalysisRun::CopyAceWithoutOwnBlocks(OwnBlockRule rule, std::vector<String>* phdNames, bool writing)
 {
     const String path(aceFile);
-    if (!BeginRewrite(reader, writer, path, "ACE")) {
+    // The file the index pass read, whatever stands under its name now.
+    if (!BeginRewrite(reader, writer, path, "ACE", &aceInput)) {
         const int reason = errno;
         std::cerr << "ERROR: can not open the ACE file " << path << '\n';
         SayStaysAsItWas(path, "ACE", reason);

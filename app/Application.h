@@ -3,6 +3,7 @@
 // the driver's run and every exception into output and an exit status.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "Options.h"
@@ -39,6 +40,9 @@ public:
     // Printed by Run after its message for a failed run: the files the run
     // replaced before it failed. Empty when there were none.
     std::string closingNote;
+    // A seam for the tests: called once the index pass has read the ACE
+    // file, before any other pass reads it. The program sets none.
+    std::function<void()> afterIndexPass;
 
 private:
     // ProcessAssembly's steps, on its run context.

@@ -3,7 +3,9 @@
 // contig, has each analysed and reported, and at the end writes the report's
 // footer, closes the navigation files and writes the tags back into the ACE
 // file. At most one contig is in memory at a time; what outlives a contig is
-// its summary for the write-back.
+// its summary for the write-back. Every pass after the index pass reads the
+// ACE file that the index pass opened (AnalysisRun::aceInput): a run beside
+// one that replaces the file reads the old file whole.
 #include <algorithm>
 #include <cstddef>
 #include <iostream>
@@ -178,6 +180,8 @@ void Application::ProcessAssemblyIn(AnalysisRun& run, int argc, char** argv)
         const StringTrue everyRead;
         AceFileReader everyReadOfTheFile(run.aceFile, &globalOptions, &run, &everyRead);
         ReadIndex(everyReadOfTheFile);
+        if (afterIndexPass)
+            afterIndexPass();
         run.ClearOwnTags();
         return;
     }
@@ -185,6 +189,8 @@ void Application::ProcessAssemblyIn(AnalysisRun& run, int argc, char** argv)
     std::unique_ptr<StringPredicate> selector = MakeReadSelector(globalOptions.groupRegex);
     AceFileReader aceReader(run.aceFile, &globalOptions, &run, selector.get());
     const std::vector<ContigIndexEntry> index = ReadIndex(aceReader);
+    if (afterIndexPass)
+        afterIndexPass();
     // What the ACE write-back at the end can find out now, before the
     // analysis rewrites the first PHD file.
     run.CheckAceFileRewritable();

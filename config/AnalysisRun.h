@@ -22,6 +22,7 @@
 #include "DateTime.h"
 #include "FileReader.h"
 #include "FileWriter.h"
+#include "InputFile.h"
 #include "Options.h"
 #include "ProgressMeter.h"
 #include "ReplacementFile.h"
@@ -204,9 +205,10 @@ private:
     // line: the write-back's (the header holds " terValion ") and tag
     // clearing's (its third word is the program word in any case).
     enum class OwnBlockRule { kWriteBack, kClearing };
-    // Opens the ACE file in reader and begins its replacement in writer
-    // ("ERROR: can not open the ACE file PATH" and the integer 1 thrown when
-    // that fails; the caller's RewriteScope closes both), then copies it
+    // Opens the ACE file in reader, as the index pass opened it (aceInput),
+    // and begins its replacement in writer ("ERROR: can not open the ACE
+    // file PATH" and the integer 1 thrown when that fails, as without an
+    // index pass; the caller's RewriteScope closes both), then copies it
     // without the program's own CT blocks, each with the empty line right
     // after it, and checks the reading and closes the file; other blocks keep
     // their lines, the opening line written as CT{. A block ends at its first
@@ -267,6 +269,12 @@ public:
     String polyDir;
     String rcPath;                  // the rc file loaded; empty without one
     std::string aceFile;
+    // The ACE file as the index pass opened it. Every later pass (the
+    // contig passes, the loads of the reads' bases, the write-back and tag
+    // clearing) reads this one open file, each by position, so that the run
+    // reads one whole file even when another run puts a new file in its
+    // place meanwhile.
+    InputFile aceInput;
     String navPath;                 // ends in ".nav"
     String indelNavPath;            // ends in ".nav"
     String outputPath;

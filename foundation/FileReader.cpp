@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "FileBlock.h"
+#include "InputFile.h"
 
 namespace Tervalion {
 
@@ -18,7 +19,8 @@ using FileBlock::NewBuffer;
 FileReader::FileReader() : FileReader(FileBlock::defaultSize) {}
 
 FileReader::FileReader(int size)
-    : buffer(NewBuffer(size)),
+    : input(nullptr),
+      buffer(NewBuffer(size)),
       current(buffer),
       end(buffer),
       bufferSize(size > 0 ? size : 0),
@@ -64,7 +66,7 @@ bool FileReader::Open(const char* path)
 
 bool FileReader::OpenAt(const char* path, long long position)
 {
-    if (position < 0)
+    if (position < 0 || input != nullptr)
         return false;
     lineNo = 0;
     // A flag left by an earlier failure must not make this attempt fail.
@@ -90,8 +92,32 @@ bool FileReader::OpenAt(const char* path, long long position)
     return true;
 }
 
+bool FileReader::Open(const InputFile& file)
+{
+    return OpenAt(file, 0);
+}
+
+bool FileReader::OpenAt(const InputFile& file, long long position)
+{
+    if (position < 0 || input != nullptr || stream.is_open())
+        return false;
+    if (!file.IsOpen()) {
+        errno = file.OpenError() != 0 ? file.OpenError() : EBADF;
+        return false;
+    }
+    lineNo = 0;
+    readError = false;
+    readErrorNumber = 0;
+    input = &file;
+    const long long first = bufferSize > 0 ? position / bufferSize : 0;
+    LoadBlock(first);
+    current = buffer + (bufferSize > 0 ? position % bufferSize : 0);
+    return true;
+}
+
 void FileReader::Close()
 {
+    input = nullptr;
     if (stream.is_open())
         stream.close();
     stream.clear();
@@ -130,11 +156,19 @@ bool FileReader::AtEnd() const
     return NoByteLeft();
 }
 
-// Reads block index from the stream's current position into the buffer.
+// Reads block index into the buffer: from the input file at the block's
+// place, or from the stream's current position.
 void FileReader::LoadBlock(long long index)
 {
     count = 0;
-    if (bufferSize > 0) {
+    if (bufferSize > 0 && input != nullptr) {
+        const long long got = input->ReadAt(buffer, static_cast<std::size_t>(bufferSize), index * bufferSize);
+        if (got < 0 && !readError) {
+            readError = true;
+            readErrorNumber = errno;
+        }
+        count = got > 0 ? static_cast<int>(got) : 0;
+    } else if (bufferSize > 0) {
         stream.read(buffer, bufferSize);
         count = static_cast<int>(stream.gcount());
         if (stream.bad() && !readError) {
@@ -169,9 +203,11 @@ bool FileReader::MoveTo(long long pos)
         return false;
     long long b = pos / bufferSize;
     if (b != block) {
-        stream.seekg(static_cast<std::streamoff>(b * bufferSize), std::ios::beg);
-        if (stream.fail() || stream.bad())
-            return false;
+        if (input == nullptr) {
+            stream.seekg(static_cast<std::streamoff>(b * bufferSize), std::ios::beg);
+            if (stream.fail() || stream.bad())
+                return false;
+        }
         LoadBlock(b);
     }
     current = buffer + pos % bufferSize;

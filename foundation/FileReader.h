@@ -11,6 +11,10 @@
 // A blank is one of space, tab, newline, vertical tab, form feed and carriage
 // return; a newline is byte 10 ('\r' is an ordinary character for line reads).
 //
+// A reader reads a file of its own, opened by name, or one that an InputFile
+// holds open, which several readers may read at once (each from its own
+// position, also on several threads).
+//
 // Nothing is thrown for input problems: results report the end of the file, a
 // negative position or a failed seek. A real read error (the system failing to
 // read, not the end of the file) ends the input like the end of the file and
@@ -28,6 +32,8 @@
 #include "String.h"
 
 namespace Tervalion {
+
+class InputFile;
 
 class FileReader {
 public:
@@ -53,6 +59,11 @@ public:
     // holds it is loaded. False also for a negative position or a failed
     // seek (the file is then closed again).
     [[nodiscard]] bool OpenAt(const char* path, long long position);
+    // The same on the file that file holds open, which must outlive the
+    // reading (until Close or another Open); false, errno telling why, when
+    // it holds none.
+    [[nodiscard]] bool Open(const InputFile& file);
+    [[nodiscard]] bool OpenAt(const InputFile& file, long long position);
     // Closes the file; nothing when none is open.
     void Close();
     // True when the file system reports an entry of any kind at path.
@@ -165,6 +176,7 @@ private:
     template <typename T> int ReadFromBuffer(T* values, int n);
 
     std::ifstream stream;   // the open file; used for opening, closing, seeking and whole-block reads
+    const InputFile* input; // instead of stream, the file being read by position; null when none
     char* buffer;           // the buffered block; null while bufferSize is 0
     char* current;          // next unread byte
     char* end;              // one past the last valid byte of the block

@@ -77,7 +77,8 @@ private:
 std::unique_ptr<Contig> ContigPass::Run()
 {
     const std::string& fileName = ace.fileName;
-    if (!reader.Open(fileName.c_str())) {
+    // The file the index pass opened, whatever stands under its name now.
+    if (!reader.Open(ace.run->aceInput)) {
         log << "ERROR: can not open the ACE file " << fileName;
         throw 1;
     }

@@ -6,6 +6,7 @@
 #include "AceRecordCheck.h"
 #include "AnalysisRun.h"
 #include "FileReader.h"
+#include "InputFile.h"
 #include "ParseError.h"
 #include "String.h"
 #include "StringScanner.h"
@@ -102,8 +103,11 @@ AceFileReader::AceFileReader(const std::string& fileName, const Options* options
 std::vector<ContigIndexEntry> AceFileReader::ReadContigIndex()
 {
     tagBlocks = TagBlockList();
+    // The run keeps the file this pass opens for every pass after it.
+    InputFile own;
+    InputFile& input = run != nullptr ? run->aceInput : own;
     FileReader reader(blockSize);
-    if (!reader.Open(fileName.c_str())) {
+    if (!input.Open(fileName.c_str()) || !reader.Open(input)) {
         std::cerr << "ERROR: can not open the ACE file " << fileName;
         throw 1;
     }

@@ -4,8 +4,11 @@
 // placement and the place of their bases, which the read loader fetches
 // later), its reference read and the CT tags of the types the rc file names.
 //
-// The reader keeps no file open between calls: each pass opens its own and
-// closes it when it returns or fails. The options, the run context and the
+// The index pass opens the ACE file and leaves it open in the run context
+// (AnalysisRun::aceInput); every later pass reads that one open file from a
+// place of its own, so that all of them read the file the index describes,
+// whatever is put in its place meanwhile. A contig pass without an index
+// pass before it finds no file. The options, the run context and the
 // selector are borrowed and must outlive the reader.
 #pragma once
 
@@ -40,21 +43,24 @@ public:
     // line must begin with the word AS. A file that cannot be opened prints
     // "ERROR: can not open the ACE file " and the name and throws the integer
     // 1; malformed input throws ParseError, and so does a file that a cut or
-    // a lost line has damaged (AceRecordCheck). The run's assemblyReads then
-    // list the file's reads and their PHD files. On the way it lists the
-    // file's CT blocks (tagBlocks) for the contig passes after it.
+    // a lost line has damaged (AceRecordCheck). The file, opened anew by
+    // each index pass, stays open as the run's aceInput, and the run's
+    // assemblyReads list the file's reads and their PHD files. On the way it
+    // lists the file's CT blocks (tagBlocks) for the contig passes after it.
     std::vector<ContigIndexEntry> ReadContigIndex();
 
     // ---- Contig pass ----
     // The contig whose CO line the entry names, with the CT blocks of the
-    // contig wherever they stand after its CO line. Throws ParseError for
-    // malformed input, the integer 1 (after its message) for a file that
-    // cannot be opened or sought and for a complemented reference read with
-    // indel detection on; nothing is returned then.
+    // contig wherever they stand after its CO line, read from the file that
+    // the index pass opened. Throws ParseError for malformed input, the
+    // integer 1 (after its message) when no index pass has opened the file,
+    // for an offset it cannot seek and for a complemented reference read
+    // with indel detection on; nothing is returned then.
     std::unique_ptr<Contig> ReadContig(const ContigIndexEntry& entry) const;
     // The same with the messages written to log instead of standard error.
-    // It reads only the file and the members below, which the index pass
-    // alone changes, so contig passes may run on several threads at once.
+    // It reads only the file (by position, through a reader of its own) and
+    // the members below, which the index pass alone changes, so contig
+    // passes may run on several threads at once.
     std::unique_ptr<Contig> ReadContig(const ContigIndexEntry& entry, std::ostream& log) const;
 
     // ---- CT blocks ----

@@ -83,7 +83,7 @@ void ContigPrefetch::Work()
 {
     // Each load seeks in the one ACE file instead of opening it anew; where
     // it cannot be opened, each load tries and reports it as usual.
-    aceOpen = aceReader.Open(run.aceFile.c_str());
+    aceOpen = aceReader.Open(run.aceInput);
     for (std::size_t c = 0; c < contigs.size(); ++c) {
         {
             // At most the contig after the one under analysis.

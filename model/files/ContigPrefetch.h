@@ -11,7 +11,7 @@
 // one; the messages of each contig pass and each load are kept as text and
 // the manual PHD tags apart. The thread touches nothing the analysis
 // changes: no contig once handed over, no real read, and of the run only
-// what stays fixed (folders, ACE path, verbosity, tag types). The loaded
+// what stays fixed (folders, the open ACE file, verbosity, tag types). The loaded
 // arrays move into the real read when it is handed over.
 //
 // The driver takes the contigs through NextContig instead of reading them;

@@ -104,7 +104,7 @@ void ContigWorkers::RunJob(std::size_t j, Worker& worker)
     if (!worker.aceTried) {
         // Each load seeks in the one ACE file instead of opening it anew;
         // where it cannot be opened, each load tries and reports it as usual.
-        worker.aceOpen = worker.ace.Open(run.aceFile.c_str());
+        worker.aceOpen = worker.ace.Open(run.aceInput);
         worker.aceTried = true;
     }
     Job& job = jobs[j];

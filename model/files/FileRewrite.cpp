@@ -17,10 +17,12 @@ void SayStaysAsItWas(const String& path, const char* kind, int number)
               << '\n';
 }
 
-bool BeginRewrite(FileReader& reader, ReplacementFile& writer, const String& path, const char* kind)
+bool BeginRewrite(FileReader& reader, ReplacementFile& writer, const String& path, const char* kind,
+                  const InputFile* input)
 {
     // A folder opens, but its first read fails.
-    if (!reader.Open(path) || reader.Failed()) {
+    const bool opened = input != nullptr ? reader.Open(*input) : reader.Open(path);
+    if (!opened || reader.Failed()) {
         const int reason = reader.Failed() ? reader.Error() : errno;
         reader.Close();
         errno = reason;

@@ -13,6 +13,8 @@
 
 namespace Tervalion {
 
+class InputFile;
+
 // Ends a rewrite however its function is left: the reader is closed and a
 // temporary file that was not committed is removed.
 class RewriteScope {
@@ -37,12 +39,13 @@ std::string SystemReason(int number);
 // file PATH stays as it was: REASON".
 void SayStaysAsItWas(const String& path, const char* kind, int number);
 
-// Opens path in reader and begins its replacement in writer. False, with
-// nothing printed and errno telling why, when path cannot be opened for
-// reading (a folder counts as not openable); when the temporary file cannot
-// be created it says so and throws the integer 1.
+// Opens path in reader (or, when input is given, the file input holds open
+// under that path) and begins its replacement in writer. False, with nothing
+// printed and errno telling why, when path cannot be opened for reading (a
+// folder counts as not openable); when the temporary file cannot be created
+// it says so and throws the integer 1.
 [[nodiscard]] bool BeginRewrite(FileReader& reader, ReplacementFile& writer, const String& path,
-                                const char* kind);
+                                const char* kind, const InputFile* input = nullptr);
 // Says so and throws the integer 1 when the reader met a read error.
 void CheckRead(const FileReader& reader, const String& path, const char* kind);
 // Finishes writer's temporary file; when a write or the close failed it

@@ -4,7 +4,7 @@
 //
 // The PHD and .poly files are read whole through one reader into one line
 // buffer (the run's own, or the prefetch thread's) and parsed in one pass,
-// their lines and words in place; the ACE file is opened anew at the place
+// their lines and words in place; the run's open ACE file is read at the place
 // the contig pass saved for the read (or one reader kept open on it is moved
 // there). Malformed data are carried inside a load as integer codes (1 ACE,
 // 2 PHD, 3 .poly) and leave it as the integer 1 once the file and line have
@@ -225,14 +225,14 @@ void ReadLoader::Load()
 
 void ReadLoader::LoadAceData()
 {
-    // The ACE file kept open between loads when there is one, else opened for this load.
+    // The reader kept open between loads when there is one, else one for this load.
     std::optional<FileReader> own;
     bool positioned;
     if (storage.ace != nullptr) {
         positioned = storage.ace->Seek(read.acePosition);
     } else {
         own.emplace(AceFileReader::blockSize);
-        positioned = own->OpenAt(run.aceFile.c_str(), read.acePosition);
+        positioned = own->OpenAt(run.aceInput, read.acePosition);
     }
     if (!positioned)
         throw std::runtime_error("unable to seek in ACE file " + run.aceFile);

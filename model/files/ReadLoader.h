@@ -25,8 +25,8 @@ struct ReadLoaderStorage {
     String& token;
     String& tagType;
     String& tagComment;
-    // The ACE file, open, for loads one after another to seek in; null:
-    // each load opens it anew at its read.
+    // A reader open on the run's ACE file, for loads one after another to
+    // seek in; null: each load opens a reader of its own there.
     FileReader* ace = nullptr;
 };
 

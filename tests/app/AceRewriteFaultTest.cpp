@@ -79,6 +79,7 @@ enum class Rewrite { kWriteBack, kClearing };
 
 void RunRewrite(Project& p, Rewrite rewrite)
 {
+    p.OpenAsIndexed();
     if (rewrite == Rewrite::kWriteBack)
         p.run.UpdateAceFile(ManyTags());
     else

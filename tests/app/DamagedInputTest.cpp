@@ -1,6 +1,7 @@
 // The analysis of the bundled example (examples/dmel after corvane -nostrip)
 // with damaged, cut or foreign input files, as a user meets them: an ACE file
-// that is cut or lost a line is refused before anything is written; a read
+// that is cut or lost a line (an AF, QA or blank line) is refused before
+// anything is written; a read
 // whose PHD or .poly file is cut, another read's, or no regular file takes no
 // part, with one warning, and its files are left as they are; a read placed
 // outside its contig takes no part; clearing twice changes nothing; and a
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <csignal>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,16 +34,8 @@ const std::string readA = "Dmel_BBDEE689-10_1_F.ab1";
 const std::string readB = "Dmel_PHDIP946-11_1_F.ab1";
 
 // The example converted once; each test works in a copy of its own.
-class DamagedInputTest : public ::testing::Test {
+class DamagedInputTest : public ExampleProject::ConvertedOnce {
 protected:
-    static void SetUpTestSuite()
-    {
-        converted = std::make_unique<TempDir>();
-        const RunResult result = ExampleProject::Convert(converted->Path());
-        ASSERT_EQ(result.status, 0) << result.err;
-    }
-    static void TearDownTestSuite() { converted.reset(); }
-
     void SetUp() override
     {
         for (const char* folder : {"edit_dir", "phd_dir", "poly_dir"})
@@ -84,12 +76,9 @@ protected:
         return text;
     }
 
-    static std::unique_ptr<TempDir> converted;
     TempDir project;
     mutable std::string lastErr;
 };
-
-std::unique_ptr<TempDir> DamagedInputTest::converted;
 
 // The number of the line that starts at byte offset of text.
 int LineOf(const std::string& text, std::size_t offset)
@@ -105,12 +94,24 @@ TEST_F(DamagedInputTest, ACutOrDamagedAceFileIsRefusedBeforeAnythingIsWritten)
     third = ace.find("\nRD ", third + 1);
     third = ace.find("\nRD ", third + 1);
     const std::size_t qa = ace.find("\nQA ");
+    const std::string withoutAf = Replaced(ace, "AF " + readA + " U 34\n", "");
+    std::string withoutBlankLines = ace;
+    for (std::size_t at; (at = withoutBlankLines.find("\n\n")) != std::string::npos;)
+        withoutBlankLines.erase(at, 1);
     struct Case {
         const char* what;
         std::string text;
         std::string error;
     };
     const Case cases[] = {
+        {"an AF line deleted", withoutAf,
+         "line " + std::to_string(LineOf(withoutAf, withoutAf.find("\nRD " + readA) + 1)) + ": the RD block of `" +
+             readA + "' has no AF line in contig `dmel_c1'"},
+        // The consensus takes the words up to the first blank line.
+        {"no blank line before BQ", Replaced(ace, "\n\nBQ\n", "\nBQ\n"),
+         "line 3: the consensus of contig `dmel_c1' holds 2230 bases where its CO line declares 748"},
+        {"no blank lines", withoutBlankLines,
+         "line 2: the consensus of contig `dmel_c1' holds 11190 bases where its CO line declares 748"},
         {"cut after the second RD block", ace.substr(0, third + 1),
          "line " + std::to_string(LineOf(ace, third)) +
              ": contig `dmel_c1' ends after 2 of the 9 reads that its CO line (line 3) declares"},

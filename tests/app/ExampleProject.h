@@ -2,6 +2,9 @@
 // converts it, for the tests that run the analysis on it.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 
 #include "TestSupport.h"
@@ -26,5 +29,20 @@ inline TestSupport::RunResult Convert(const std::string& folder)
     options.workDir = folder;
     return TestSupport::Run(CORVANE_PROGRAM, {"-nostrip"}, options);
 }
+
+// The fixture of tests on copies of the example: it is converted once per
+// test suite, into converted.
+class ConvertedOnce : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        converted = std::make_unique<TestSupport::TempDir>();
+        const TestSupport::RunResult result = Convert(converted->Path());
+        ASSERT_EQ(result.status, 0) << result.err;
+    }
+    static void TearDownTestSuite() { converted.reset(); }
+
+    static inline std::unique_ptr<TestSupport::TempDir> converted;
+};
 
 }  // namespace ExampleProject

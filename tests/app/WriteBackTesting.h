@@ -48,14 +48,19 @@ struct Project {
             text.replace(at, date.size(), " @DATE@");
         return text;
     }
-    // Runs the write-back; the integer it threw, or -1 when none.
+    // Opens the ACE file as the run's index pass does before the write-back
+    // or tag clearing read it (a file that does not open is theirs to report).
+    void OpenAsIndexed() { static_cast<void>(run.aceInput.Open(acePath.c_str())); }
+    // Runs the write-back on the file as it is now; the integer it threw, or -1 when none.
     int Update(const std::vector<Tervalion::ContigSummary>& summaries, std::string* err = nullptr)
     {
+        OpenAsIndexed();
         return Thrown([&] { run.UpdateAceFile(summaries); }, err);
     }
-    // Runs tag clearing; the integer it threw, or -1 when none.
+    // Runs tag clearing on the file as it is now; the integer it threw, or -1 when none.
     int Clear(std::string* err = nullptr)
     {
+        OpenAsIndexed();
         return Thrown([&] { run.ClearOwnTags(); }, err);
     }
 

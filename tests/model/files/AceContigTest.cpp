@@ -46,7 +46,7 @@ const char* const twoContigs =
     "\n"
     "QA 1 5 1 5\n"
     "\n"
-    "CO c2 2 1 0 U\n"
+    "CO c2 2 2 0 U\n"
     "GG\n"
     "\n"
     "AF r1 U 1\n"
@@ -62,7 +62,15 @@ const char* const twoContigs =
     "\n"
     "CT{\n"
     "c2 verified editor 1 1 020202:121212\n"
-    "}\n";
+    "}\n"
+    "\n"
+    "RD late 2 0 0\n"
+    "GG\n"
+    "\n"
+    "QA 1 2 1 2\n";
+
+// The RD block of a read r of one base.
+const char* const readR = "\nRD r 1 0 0\nA\n\nQA 1 1 1 1\n";
 
 class AceContigTest : public ::testing::Test {
 protected:
@@ -154,12 +162,12 @@ TEST_F(AceContigTest, PlacementLines)
         {"AF\tr   U  7 extra", false, 6},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<Contig> contig = First(std::string("AS 1 1\nCO c1\nA\n\n") + c.af + "\n");
+        std::unique_ptr<Contig> contig = First(std::string("AS 1 1\nCO c1\nA\n\n") + c.af + "\n" + readR);
         ASSERT_TRUE(contig);
         ASSERT_EQ(contig->size(), 1u) << c.af;
         EXPECT_EQ(contig->front()->complemented, c.complemented) << c.af;
         EXPECT_EQ(contig->front()->alignedStart, c.alignedStart) << c.af;
-        EXPECT_EQ(contig->front()->acePosition, 0) << c.af;    // no RD block yet
+        EXPECT_EQ(AceTesting::LineAt(AcePath(), contig->front()->acePosition), "A") << c.af;
     }
 }
 
@@ -172,11 +180,11 @@ TEST_F(AceContigTest, MalformedRecordsName)
     };
     const std::string head = "AS 1 1\nCO c1\nA\n\n";
     const Case cases[] = {
-        {head + "AF r X 1\n", 5, "invalid `AF' line"},
-        {head + "\nAF r U\n", 6, "invalid `AF' line"},
-        {head + "AF r\n", 5, "invalid `AF' line"},
-        {head + "AF r U x\n", 5, "invalid `AF' line"},
-        {head + "AF r UC 1\n", 5, "invalid `AF' line"},
+        {head + "AF r X 1\n" + readR, 5, "invalid `AF' line"},
+        {head + "\nAF r U\n" + readR, 6, "invalid `AF' line"},
+        {head + "AF r\n" + readR, 5, "invalid `AF' line"},
+        {head + "AF r U x\n" + readR, 5, "invalid `AF' line"},
+        {head + "AF r UC 1\n" + readR, 5, "invalid `AF' line"},
         {head + "RD\n", 5, "invalid `RD' line"},
         {head + "CT{", 5, "unexpected EOF after `CT{'"},
         {head + "CT{\nc1 t p 1\n}\n", 6, "invalid CT block"},
@@ -191,7 +199,7 @@ TEST_F(AceContigTest, MalformedRecordsName)
 TEST_F(AceContigTest, ConsensusRunsToTheFirstBlankLine)
 {
     // Without a blank line the next record's words join the consensus.
-    std::unique_ptr<Contig> contig = First("AS 1 1\nCO c1\nAC\ngt\nAF r U 1\n\nAF s U 1\n");
+    std::unique_ptr<Contig> contig = First("AS 1 1\nCO c1\nAC\ngt\nAF r U 1\n\nAF s U 1\nRD s 1 0 0\nA\n\nQA 1 1 1 1\n");
     ASSERT_TRUE(contig);
     EXPECT_STREQ(contig->consensus.GetBases(), "ACGTANNNN");    // "ACgtAFrU1"
     EXPECT_EQ(contig->paddedLength, 9);
@@ -202,6 +210,7 @@ TEST_F(AceContigTest, TheContigLineAtTheOffset)
 {
     const std::string text = "AS 1 1\n\nCO c1\nA\n\nAF r U 1\nCO\n";
     WriteAce(text);
+    project.OpenAsIndexed();
     Tervalion::AceFileReader reader = project.Reader();
     const auto errorAt = [&](long long offset, int line) -> std::string {
         ContigIndexEntry entry;
@@ -227,7 +236,9 @@ TEST_F(AceContigTest, TheContigLineAtTheOffset)
     EXPECT_THROW(reader.ReadContig(entry), int);
     EXPECT_EQ(err.Text(), "Reading contig `'\nERROR: cannot seek in ACE file " + AcePath());
 
+    // No index pass has opened the file (none is there).
     ProjectRun missing(dir / "none");
+    missing.OpenAsIndexed();
     ConfigTesting::CaptureErr missingErr;
     EXPECT_THROW(missing.Reader().ReadContig(entry), int);
     EXPECT_EQ(missingErr.Text(), "ERROR: can not open the ACE file " + missing.run.aceFile);
@@ -237,7 +248,7 @@ TEST_F(AceContigTest, ReferenceReads)
 {
     const std::string text =
         "AS 1 3\nCO c1\nACGT\n\nAF x.REF C 2\nAF y.REF U 1\nAF r1 U 1\n\n"
-        "RD x.REF 4 0 0\nCG\n\n*T\nQA 1 4 1 4\nRD y.REF 1 0 0\nA\n\nQA 1 1 1 1\n";
+        "RD x.REF 4 0 0\nCG\n\n*T\nQA 1 4 1 4\nRD y.REF 1 0 0\nA\n\nQA 1 1 1 1\nRD r1 1 0 0\nA\n\nQA 1 1 1 1\n";
 
     // Reference mode off: the read is skipped as a read but its bases still fill the reference.
     std::string err;
@@ -273,7 +284,7 @@ TEST_F(AceContigTest, ReferenceReads)
 
 TEST_F(AceContigTest, AComplementedReferenceWithIndelDetectionEndsTheRun)
 {
-    WriteAce("AS 1 1\nCO c1\nA\n\nAF x.REF C 1\n");
+    WriteAce("AS 1 1\nCO c1\nA\n\nAF x.REF C 1\nRD x.REF 1 0 0\nA\n\nQA 1 1 1 1\n");
     project.options.refMode = 2;
     project.options.indelOn = true;
     std::vector<ContigIndexEntry> index = project.Index();
@@ -504,6 +515,7 @@ TEST_F(AceContigTest, ContigsBeyondTwoGibibytes)
     entry.name = "far";
     entry.offset = far;
     entry.line = 2;
+    project.OpenAsIndexed();
     ConfigTesting::CaptureErr err;
     std::unique_ptr<Contig> contig = project.Reader().ReadContig(entry);
     ASSERT_EQ(contig->size(), 1u);

@@ -8,6 +8,7 @@
 
 #include "AceTesting.h"
 #include "ParseError.h"
+#include "ReMatcher.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ protected:
 
 TEST_F(AceIndexTest, EntriesPointAtTheirCoLines)
 {
-    const std::string text = "\n\nAS 2 3\n\nCO first 4 0 0 U\nAC*G\n\nAF r1 U 1\n\n\nCO second\r\nACGT\n";
+    const std::string text = "\n\nAS 2 3\n\nCO first 4 0 1 U\nAC*G\n\nBS 1 4 r1\n\n\nCO second\r\nACGT\n";
     std::vector<ContigIndexEntry> index = WithAce(text).Index();
     ASSERT_EQ(index.size(), 2u);
     EXPECT_EQ(index[0].name, "first");
@@ -52,15 +53,18 @@ TEST_F(AceIndexTest, EntriesPointAtTheirCoLines)
     EXPECT_EQ(index[1].name, "second");     // the carriage return is white space
     EXPECT_EQ(index[1].line, 11);
     // Seeking to an offset and reading one line gives the CO line back.
-    EXPECT_EQ(AceTesting::LineAt(AcePath(), index[0].offset), "CO first 4 0 0 U");
+    EXPECT_EQ(AceTesting::LineAt(AcePath(), index[0].offset), "CO first 4 0 1 U");
     EXPECT_EQ(AceTesting::LineAt(AcePath(), index[1].offset), "CO second\r");
 }
 
 TEST_F(AceIndexTest, EntriesCountTheAfLinesUpToTheNextContig)
 {
     // Every line whose first word is AF, before the first CO line none.
-    const std::string text = "AS 3 5\nAF early U 1\nCO a\nAC\n\nAF r1 U 1\n  AF r2 C 1\nAFX r3 U 1\n\n"
-                             "CO b\nAC\n\nRD r1 2 0 0\nAC\n\nQA 1 2 1 2\nCO c\nAC\n\nAF r4 U 1\nAF r5 U 1\nAF r6 U 1\n";
+    const auto rd = [](const std::string& name) { return "RD " + name + " 2 0 0\nAC\n\nQA 1 2 1 2\n"; };
+    const std::string text = "AS 3 6\nAF early U 1\n" + rd("early") +
+                             "CO a\nAC\n\nAF r1 U 1\n  AF r2 C 1\nAFX r3 U 1\n\n" + rd("r1") + rd("r2") +
+                             "CO b\nAC\n\nCO c\nAC\n\nAF r4 U 1\nAF r5 U 1\nAF r6 U 1\n" + rd("r6") + rd("r4") +
+                             rd("r5");
     std::vector<ContigIndexEntry> index = WithAce(text).Index();
     ASSERT_EQ(index.size(), 3u);
     EXPECT_EQ(index[0].placements, 2);
@@ -133,18 +137,81 @@ TEST_F(AceIndexTest, CutOrDamagedFilesAreRefused)
         {head + "RD\n", ParseError(path, 10, "invalid `RD' line").what()},
         // Counts a line does not give are not checked; blank lines among the
         // bases add nothing; the QA line may follow them at once.
-        {"AS 1 1\nCO c\nACGT\n\nRD r\nAC\n\nGT\nQA 1 4 1 4\n", ""},
-        {"AS 1 1\nCO c 4 x\nACGT\n\nRD r 4 0 0\nACGT\nQA 1 4 1 4\n", ""},
+        {"AS 1 1\nCO c\nACGT\n\nAF r U 1\nRD r\nAC\n\nGT\nQA 1 4 1 4\n", ""},
+        {"AS 1 1\nCO c 4 x\nACGT\n\nAF r U 1\nRD r 4 0 0\nACGT\nQA 1 4 1 4\n", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IndexError(c.text), c.error) << c.text;
 }
 
+std::string Replaced(std::string text, const std::string& part, const std::string& by)
+{
+    text.replace(text.find(part), part.size(), by);
+    return text;
+}
+
+// Every read of a contig has its AF line and every AF line its read, of
+// whatever name, order or selection; the consensus, read up to its first
+// blank line, holds the bases its CO line declares.
+TEST_F(AceIndexTest, ReadsMatchTheirAfLinesAndTheConsensusItsCount)
+{
+    const std::string path = AcePath();
+    const std::string r = "RD r 4 0 0\nACGT\n\nQA 1 4 1 4\nDS CHROMAT_FILE: r PHD_FILE: r.phd.1\n\n";
+    const std::string s = "RD s 4 0 0\nAC\nGT\n\nQA 1 4 1 4\nDS CHROMAT_FILE: s PHD_FILE: s.phd.1\n";
+    const std::string tags = "RT{\nr comment editor 1 2 020202:121212\n}\n\nWA{\nnote editor 020202:121212\nfree text\n}\n\n"
+                             "CT{\nc comment editor 1 2 020202:121212\n}\n\n";
+    // The AF lines in another order than the RD blocks, a consensus in lines
+    // of two widths, base segments and tag blocks between the records.
+    const std::string good = "AS 1 2\n\nCO c 8 2 1 U\nACG\nTACGT\n\nBQ\n 20 20 20 20 20 20 20 20\n\n"
+                             "AF s U 5\nAF r U 1\nBS 1 8 r\n\n" + r + tags + s;
+    std::string crlf;
+    for (char c : good)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string twice = "AS 1 2\n\nCO c 4 2 0 U\nACGT\n\nAF d U 1\nAF d U 3\n\n"
+                              "RD d 2 0 0\nAC\n\nQA 1 2 1 2\n";
+    std::string noBlankLines = good;
+    for (std::size_t at; (at = noBlankLines.find("\n\n")) != std::string::npos;)
+        noBlankLines.erase(at, 1);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string error;          // "" for a file that is accepted
+    };
+    const Case cases[] = {
+        {"as written", good, ""},
+        {"with CRLF line ends", crlf, ""},
+        {"two reads of one name", twice + "RD d 2 0 0\nGT\n\nQA 1 2 1 2\n", ""},
+        {"an AF line deleted", "AS 1 2\n\nCO c 8 2 0 U\nACGTACGT\n\nAF r U 1\n\n" + r + s,
+         ParseError(path, 14, "the RD block of `s' has no AF line in contig `c'").what()},
+        {"a read placed in one contig, its RD block in the next",
+         "AS 2 2\n\nCO c\nACGTACGT\n\nAF r U 1\nAF s U 5\n\n" + r + "CO d\nAC\n\n" + s,
+         ParseError(path, 7, "the AF line of `s' has no RD block in contig `c'").what()},
+        {"two AF lines of one RD block", Replaced(twice, "CO c 4 2", "CO c 4 1"),
+         ParseError(path, 7, "read `d' has 2 AF lines and 1 RD block in contig `c'").what()},
+        {"an AF line before the first contig", "AS 1 0\nAF early U 1\nCO c 2 0 0 U\nAC\n\n",
+         ParseError(path, 2, "the AF line of `early' has no RD block before the first contig").what()},
+        {"a consensus base deleted", "AS 1 0\n\nCO c 8 0 0 U\nACGTACG\n\n",
+         ParseError(path, 3, "the consensus of contig `c' holds 7 bases where its CO line declares 8").what()},
+        {"no blank line before BQ", "AS 1 0\n\nCO c 4 0 0 U\nACGT\nBQ\n 20 20 20 20\n\n",
+         ParseError(path, 3, "the consensus of contig `c' holds 14 bases where its CO line declares 4").what()},
+        {"no blank lines", noBlankLines,
+         ParseError(path, 2, "the consensus of contig `c' holds 238 bases where its CO line declares 8").what()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IndexError(c.text), c.error) << c.what;
+
+    // The reads that -group leaves out and the reference read count too.
+    project.selector.reset(new Tervalion::ReMatcher("^none$"));
+    project.options.refMode = 1;
+    EXPECT_EQ(IndexError("AS 1 1\n\nCO c 4 1 0 U\nACGT\n\nAF x.REF U 1\nAF r U 1\n\n" + r),
+              ParseError(path, 6, "the AF line of `x.REF' has no RD block in contig `c'").what());
+}
+
 TEST_F(AceIndexTest, TheReadsAndTheirPhdFilesAreListed)
 {
-    WithAce("AS 2 3\n\nCO c 4 2 0 U\nACGT\n\nRD r 4 0 0\nACGT\n\nQA 1 4 1 4\n\nDS PHD_FILE: shared.phd.1\n\n"
+    WithAce("AS 2 3\n\nCO c 4 2 0 U\nACGT\n\nAF r U 1\nAF s U 1\n\nRD r 4 0 0\nACGT\n\nQA 1 4 1 4\n\nDS PHD_FILE: shared.phd.1\n\n"
             "RD s 4 0 0\nACGT\n\nQA 1 4 1 4\nDS TEMPLATE: s PHD_FILE: s.phd.1\n"
-            "\nCO d 4 1 0 U\nACGT\n\nRD t 4 0 0\nACGT\n\nQA 1 4 1 4\nDS CHROMAT_FILE: t PHD_FILE: shared.phd.1\n")
+            "\nCO d 4 1 0 U\nACGT\n\nAF t U 1\nRD t 4 0 0\nACGT\n\nQA 1 4 1 4\nDS CHROMAT_FILE: t PHD_FILE: shared.phd.1\n")
         .Index();
     const Tervalion::AssemblyReads& reads = project.run.assemblyReads;
     ASSERT_TRUE(reads.Listed());

@@ -40,6 +40,10 @@ public:
 
     Tervalion::AceFileReader Reader() { return Tervalion::AceFileReader(run.aceFile, &options, &run, selector.get()); }
 
+    // Opens the ACE file for the passes after the index pass, as that pass
+    // does, where a test reads contigs without it.
+    void OpenAsIndexed() { static_cast<void>(run.aceInput.Open(run.aceFile.c_str())); }
+
     // The index, with what the pass writes to standard error dropped.
     std::vector<Tervalion::ContigIndexEntry> Index()
     {

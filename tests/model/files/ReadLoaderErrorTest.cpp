@@ -124,10 +124,29 @@ TEST_F(ReadLoaderErrorTest, MalformedAceData)
     }
 }
 
-TEST_F(ReadLoaderErrorTest, AnAceFileThatIsGoneAtLoadTime)
+// The bases come from the ACE file that the index pass opened, also when
+// the file is gone or another one stands under its name at load time.
+TEST_F(ReadLoaderErrorTest, TheLoadReadsTheAceFileThatTheRunIndexed)
 {
-    Write(readBlock, &phdText, &polyText);
-    unlink(AcePath().c_str());
+    for (bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "gone");
+        Write(readBlock, &phdText, &polyText);
+        if (replaced) {
+            const std::string other = dir / "edit_dir/other.ace";
+            TestSupport::WriteFile(other, "AS 1 1\n\nCO c 2 1 0 U\nTT\n\nAF r U 1\n\nRD r 2 0 0\nTT\n\nQA 1 2 1 2\n");
+            ASSERT_EQ(rename(other.c_str(), AcePath().c_str()), 0);
+        } else {
+            ASSERT_EQ(unlink(AcePath().c_str()), 0);
+        }
+        Outcome outcome = Load();
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.thrown, "");
+        EXPECT_EQ(AceTesting::Bases(Read()), "ACGT");
+        EXPECT_TRUE(Read().usable);
+    }
+
+    // Without the file that an index pass opens there is nothing to read.
+    project.run.aceInput.Close();
     Outcome outcome = Load();
     EXPECT_EQ(outcome.err, "While loading sequence r:\n");
     EXPECT_EQ(outcome.thrown, "runtime_error: unable to seek in ACE file " + AcePath());
@@ -399,20 +418,20 @@ TEST_F(ReadLoaderErrorTest, ThePhdNameComesFromTheNextNonBlankLine)
 
 TEST_F(ReadLoaderErrorTest, ReadsWithoutAnRdBlockOfTheirOwn)
 {
-    // r2 has no RD block; the second read named d has none of its own.
+    // The second read named d has no RD block of its own (a read without
+    // any RD block is refused by the index pass).
     TestSupport::MakeDir(dir / "edit_dir");
     TestSupport::MakeDir(dir / "phd_dir");
     TestSupport::MakeDir(dir / "poly_dir");
-    TestSupport::WriteFile(AcePath(), "AS 1 3\n\nCO c\nACGT\n\nAF d U 1\nAF r2 U 1\nAF d C 1\n\nRD d 4 0 0\n" +
+    TestSupport::WriteFile(AcePath(), "AS 1 2\n\nCO c\nACGT\n\nAF d U 1\nAF d C 1\n\nRD d 4 0 0\n" +
                                           readBlock.substr(0, readBlock.find("DS")) + "DS PHD_FILE: d.phd.1\n" +
                                           "\nRD d 4 0 0\nACGT\n\nQA 1 4 1 4\nDS PHD_FILE: d.second.phd.1\n");
     TestSupport::WriteFile(dir / "phd_dir/d.phd.1", "BEGIN_SEQUENCE d" + phdText.substr(phdText.find('\n')));
     TestSupport::WriteFile(dir / "poly_dir/d.poly", "d" + polyText.substr(1));
     contig = project.Contig("c");
-    ASSERT_EQ(contig->size(), 3u);
+    ASSERT_EQ(contig->size(), 2u);
     std::string err = project.LoadAll(*contig);
-    EXPECT_EQ(err, "    Warning: read r2 has no RD block of its own - skipping.\n"
-                   "    Warning: read d has no RD block of its own - skipping.\n");
+    EXPECT_EQ(err, "    Warning: read d has no RD block of its own - skipping.\n");
     auto read = contig->begin();
     EXPECT_TRUE((*read)->usable);
     EXPECT_TRUE((*read)->phdLoaded);

@@ -181,6 +181,43 @@ void ExpectFilesLoaded(const Sequence& read, const std::string& phdPath, const s
     EXPECT_EQ(matched, position) << polyPath;
 }
 
+// The checks of the index pass let every ACE file that an assembler wrote
+// through, also with CRLF line ends: consensus lines of several widths,
+// several contigs, AF lines in another order than the RD blocks, two reads
+// of one name, BS lines, RT, WA and CT blocks between the records.
+TEST(RealAceFiles, PassTheIndexChecksAsWrittenAndWithCrlfLineEnds)
+{
+    std::vector<std::string> files = {TestSupport::Examples() + "/dmel/edit_dir/dmel.ace"};
+    if (!TestSupport::SharedData().empty()) {
+        for (const char* sample : {"ace/contig1.ace", "ace/seq.cap.ace", "projects/dmel/edit_dir/dmel.ace",
+                                   "projects/dmel-example/edit_dir/dmel.ace"})
+            files.push_back(TestSupport::SharedData() + "/" + sample);
+    }
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        TestSupport::TempDir dir;
+        TestSupport::MakeDir(dir / "edit_dir");
+        std::string crlf;
+        for (char c : TestSupport::ReadFile(file))
+            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        TestSupport::WriteFile(dir / "edit_dir/crlf.ace", crlf);
+        ProjectRun asWritten(dir.Path());
+        asWritten.run.aceFile = file;
+        ProjectRun withCrlf(dir.Path(), "crlf.ace");
+        std::vector<ContigIndexEntry> index;
+        std::vector<ContigIndexEntry> crlfIndex;
+        ASSERT_NO_THROW(index = asWritten.Index());
+        ASSERT_NO_THROW(crlfIndex = withCrlf.Index());
+        ASSERT_FALSE(index.empty());
+        ASSERT_EQ(crlfIndex.size(), index.size());
+        for (std::size_t i = 0; i < index.size(); ++i) {
+            EXPECT_EQ(crlfIndex[i].name, index[i].name);
+            EXPECT_EQ(crlfIndex[i].line, index[i].line);
+            EXPECT_EQ(crlfIndex[i].placements, index[i].placements);
+        }
+    }
+}
+
 TEST(RealProject, AnotherAssemblerAndBaseCaller)
 {
     if (TestSupport::SharedData().empty())
