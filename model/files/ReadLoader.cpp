@@ -184,9 +184,9 @@ void ReadLoader::Run()
         Load();
     } catch (int code) {
         if (code == phdDataError)
-            log << "ERROR: invalid PHD file " << path << ", line " << lines.GetLineNumber();
+            log << "ERROR: invalid PHD file " << path << ", line " << lines.GetLineNumber() << '\n';
         else if (code == polyDataError)
-            log << "ERROR: invalid poly file " << path << ", line " << lines.GetLineNumber();
+            log << "ERROR: invalid poly file " << path << ", line " << lines.GetLineNumber() << '\n';
         throw 1;
     } catch (const std::runtime_error&) {
         log << "While loading sequence " << read.name << ":" << std::endl;
@@ -284,7 +284,7 @@ void ReadLoader::ReadPhdName(FileReader& ace, long long qaPosition)
     // Assemblers write a blank line between the QA and the DS line.
     if (!ace.ReadNonBlankLine(line)) {
         log << "ERROR: invalid ACE file " << run.aceFile << ", line " << AceLineOf(ace, qaPosition)
-                  << ": nothing follows the QA line";
+                  << ": nothing follows the QA line\n";
         throw aceDataError;
     }
     // A DS line that names no PHD file leaves the read without one.
@@ -316,8 +316,8 @@ bool ReadLoader::LoadPhdFile()
     path = run.phdDir + read.phdFile;
     // Rewritten for one read, such a file would lose the other's tags.
     const std::string phdName(read.phdFile.data, static_cast<std::size_t>(read.phdFile.length));
-    if (const std::string* other = run.assemblyReads.OtherReader(phdName, read.name))
-        return Reject("PHD", "is named by read " + *other + " too");
+    if (const std::string shared = run.assemblyReads.SharedReason(phdName, read.name); !shared.empty())
+        return Reject("PHD", shared);
     if (!ReadFile("PHD", AssemblyReads::maxPhdFileBytes))
         return false;
 
@@ -336,7 +336,7 @@ bool ReadLoader::LoadPhdFile()
     if (lines.AtEnd()) {
         if (!endDnaSeen)
             return Reject("PHD", "has no END_DNA line");
-        log << "ERROR: invalid PHD file " << path;
+        log << "ERROR: invalid PHD file " << path << '\n';
         throw phdDataError;
     }
     if (!ReadDnaLines())
@@ -357,7 +357,7 @@ bool ReadLoader::ReadDnaLines()
         if (i > read.length) {
             if (!lines.AheadBegins("END_DNA"))
                 return Reject("PHD", "has no END_DNA line");
-            log << "ERROR: sequence in PHD file " << path << " is longer than in ACE file.";
+            log << "ERROR: sequence in PHD file " << path << " is longer than in ACE file.\n";
             throw phdDataError;
         }
         WordText::WordCursor words(text);
@@ -367,7 +367,7 @@ bool ReadLoader::ReadDnaLines()
         if (!words.NextInt(phd.peak)) {
             if (!lines.AheadBegins("END_DNA"))
                 return Reject("PHD", "has no END_DNA line");
-            log << "ERROR: Missing data in PHD file " << path;
+            log << "ERROR: Missing data in PHD file " << path << '\n';
             throw phdDataError;
         }
         read.SetPhdBase(i, phd);
@@ -569,7 +569,7 @@ void ReadLoader::ParsePolyLine(WordText::WordCursor& words, PolyRecord& record, 
         *amplitudes[k] = Amplitude(value * factors[k]);
     }
     if (!complete) {
-        log << "ERROR: missing data in POLY file " << path;
+        log << "ERROR: missing data in POLY file " << path << '\n';
         throw polyDataError;
     }
 }

@@ -232,17 +232,19 @@ TEST(TagClearing, FilesThatAreNoReadsOwnStayAsTheyAre)
     struct Case {
         const char* what;
         std::string text;           // of r.phd.1
-        bool sharedWithS;           // s names r.phd.1 too
+        std::string sharedWith;     // the second read whose DS line names r.phd.1; "": none
         std::string reason;         // "" when it is cleared
     };
     const std::vector<Case> cases = {
-        {"a file of the read", tagged, false, ""},
+        {"a file of the read", tagged, "", ""},
         {"no END_DNA: clearing would add an END_SEQUENCE line each time",
-         "BEGIN_SEQUENCE r\n\nBEGIN_DNA\na 1 2\n\nEND_SEQUENCE\n", false, "has no END_DNA line"},
-        {"named by two reads", tagged, true, "is named by read s too"},
-        {"the file of another read", "BEGIN_SEQUENCE s" + tagged.substr(tagged.find('\n')), false,
+         "BEGIN_SEQUENCE r\n\nBEGIN_DNA\na 1 2\n\nEND_SEQUENCE\n", "", "has no END_DNA line"},
+        {"named by two reads", tagged, "s", "is named by read s too"},
+        {"named by two RD blocks of one name", tagged, "r",
+         "is named by both RD blocks of r, a name that stands twice (RD lines 10 and 20)"},
+        {"the file of another read", "BEGIN_SEQUENCE s" + tagged.substr(tagged.find('\n')), "",
          "belongs to read s of the assembly"},
-        {"a name outside the assembly is no reason", "BEGIN_SEQUENCE x" + tagged.substr(tagged.find('\n')), false,
+        {"a name outside the assembly is no reason", "BEGIN_SEQUENCE x" + tagged.substr(tagged.find('\n')), "",
          ""},
     };
     for (const Case& c : cases) {
@@ -252,8 +254,11 @@ TEST(TagClearing, FilesThatAreNoReadsOwnStayAsTheyAre)
         reads.Start();
         reads.AddRead("r");
         reads.AddRead("s");
-        reads.AddPhdFile("r.phd.1", "r");
-        reads.AddPhdFile(c.sharedWithS ? "r.phd.1" : "s.phd.1", "s");
+        reads.AddPhdFile("r.phd.1", "r", 10);
+        if (c.sharedWith.empty())
+            reads.AddPhdFile("s.phd.1", "s", 20);
+        else
+            reads.AddPhdFile("r.phd.1", c.sharedWith, 20);
         WriteFile(p.PhdPath("r.phd.1"), c.text);
         ASSERT_EQ(chmod(p.PhdPath("r.phd.1").c_str(), 0644), 0);
         std::string err;
