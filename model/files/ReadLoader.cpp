@@ -8,7 +8,10 @@
 // the contig pass saved for the read (or one reader kept open on it is moved
 // there). Malformed data are carried inside a load as integer codes (1 ACE,
 // 2 PHD, 3 .poly) and leave it as the integer 1 once the file and line have
-// been named; a PHD or .poly file that cannot be opened only makes the read
+// been named; so does a PHD or .poly file that is there but cannot be opened
+// or read (too many open files, a path too long, a read error), named with
+// the system's reason: taken for a missing file, it would change the
+// results without a word. A file that is not there only makes the read
 // unusable. So does a file that is refused, with one warning that names the
 // read, the file and the reason: a file that is no regular file or beyond
 // its size limit, a PHD file cut before its END_DNA line, one that another
@@ -17,6 +20,7 @@
 // refused file is never rewritten. Messages go to the load's log: standard
 // error, or the prefetched read's text until it is handed over.
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -32,6 +36,7 @@
 #include "ContigPrefetch.h"
 #include "Directory.h"
 #include "FileLines.h"
+#include "FileRewrite.h"
 #include "PhdBase.h"
 #include "PolyRecord.h"
 #include "ReadLoader.h"
@@ -45,6 +50,8 @@ namespace {
 const int aceDataError = 1;
 const int phdDataError = 2;
 const int polyDataError = 3;
+// A PHD or .poly file that is there but could not be opened or read.
+const int unreadableFile = 4;
 
 // The letters that replace A to Z on the other strand: A and T, C and G exchanged.
 const char complementTable[] = "TBGDEFCHIJKLMNOPQRSAUVWXYZ";
@@ -147,9 +154,11 @@ private:
     void ParsePolyLine(WordText::WordCursor& words, PolyRecord& record, const double factors[4]);
 
     // ---- Shared ----
-    // Reads the file at path whole into lines; when it cannot be opened,
-    // reports it and makes the read unusable; a file that is no regular file
-    // (once links are followed) or larger than maxBytes is refused unread.
+    // Reads the file at path whole into lines. A file that is not there is
+    // reported and makes the read unusable; one that is there but cannot be
+    // opened or read is an error (unreadableFile), with the system's
+    // reason; a file that is no regular file (once links are followed) or
+    // larger than maxBytes is refused unread.
     [[nodiscard]] bool ReadFile(const char* kind, long long maxBytes);
     // Checks a name taken as a file name; a name that is not plain (see
     // Directory::IsPlainFileName) is reported with the read and makes the
@@ -592,20 +601,27 @@ bool ReadLoader::ReadFile(const char* kind, long long maxBytes)
     case Directory::FileKind::kMissing:
         break;
     }
-    // A file that went away or became a folder since: not openable.
-    if (reader.Open(path)) {
-        if (!reader.Failed()) {
-            if (run.verbosity > 1)
-                log << "    Reading file " << path << std::endl;
-            lines.Read(reader);
-            reader.Close();
-            return true;
+    if (!reader.Open(path)) {
+        const int reason = reader.Error();
+        if (reason != ENOENT) {
+            log << "ERROR: can not open the " << kind << " file " << path << ": " << SystemReason(reason) << '\n';
+            throw unreadableFile;
         }
-        reader.Close();
+        log << "    Unable to open file " << path << " - skipping." << std::endl;
+        read.usable = false;
+        return false;
     }
-    log << "    Unable to open file " << path << " - skipping." << std::endl;
-    read.usable = false;
-    return false;
+    if (run.verbosity > 1)
+        log << "    Reading file " << path << std::endl;
+    lines.Read(reader);
+    reader.Close();
+    // A file that became a folder since its check fails here too.
+    if (reader.Failed()) {
+        log << "ERROR: can not read the " << kind << " file " << path << ": " << SystemReason(reader.Error())
+            << '\n';
+        throw unreadableFile;
+    }
+    return true;
 }
 
 bool ReadLoader::IsOwnFile(const char* kind, const std::string& named)

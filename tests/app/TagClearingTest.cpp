@@ -191,11 +191,14 @@ TEST(TagClearing, PhdFilesThatCannotBeClearedAreReportedAndTheOthersCleared)
               "DS CHROMAT_FILE: a PHD_FILE: ../outside.phd.1\n"
               "DS CHROMAT_FILE: a PHD_FILE: .\n"
               "DS CHROMAT_FILE: a PHD_FILE: folder\n"
+              "DS CHROMAT_FILE: a PHD_FILE: linked.phd.1\n"
               "DS CHROMAT_FILE: a PHD_FILE: unclosed.phd.1\n"
               "DS CHROMAT_FILE: a PHD_FILE: good.phd.1\n"
               "\nCT{\nc t terValion\n}\n");
     WriteFile(p.dir / "outside.phd.1", head + own);
     TestSupport::MakeDir(p.PhdPath("folder"));
+    // A file that is there but cannot be opened, whoever runs the test.
+    ASSERT_EQ(symlink((p.dir / "outside.phd.1/x").c_str(), p.PhdPath("linked.phd.1").c_str()), 0);
     WriteFile(p.PhdPath("unclosed.phd.1"), unclosed);
     WriteFile(p.PhdPath("good.phd.1"), head + own);
     std::string err;
@@ -208,6 +211,8 @@ TEST(TagClearing, PhdFilesThatCannotBeClearedAreReportedAndTheOthersCleared)
                                         "ERROR: can not open the PHD file " + phd + ".\n"
                                         "ERROR: can not open the PHD file " + phd + "folder\n"
                                         "ERROR: the PHD file " + phd + "folder stays as it was: Is a directory\n"
+                                        "ERROR: can not open the PHD file " + phd + "linked.phd.1\n"
+                                        "ERROR: the PHD file " + phd + "linked.phd.1 stays as it was: Not a directory\n"
                                         "ERROR: the PHD file " + phd + "unclosed.phd.1 ends inside the tag "
                                         "that begins on line 21; it stays as it was\n");
     EXPECT_EQ(p.Ace(), "AS 1 1\n"
@@ -215,12 +220,13 @@ TEST(TagClearing, PhdFilesThatCannotBeClearedAreReportedAndTheOthersCleared)
                        "DS CHROMAT_FILE: a PHD_FILE: ../outside.phd.1\n"
                        "DS CHROMAT_FILE: a PHD_FILE: .\n"
                        "DS CHROMAT_FILE: a PHD_FILE: folder\n"
+                       "DS CHROMAT_FILE: a PHD_FILE: linked.phd.1\n"
                        "DS CHROMAT_FILE: a PHD_FILE: unclosed.phd.1\n"
                        "DS CHROMAT_FILE: a PHD_FILE: good.phd.1\n\n");
     EXPECT_EQ(ReadFile(p.dir / "outside.phd.1"), head + own);
     EXPECT_EQ(ReadFile(p.PhdPath("unclosed.phd.1")), unclosed);
     EXPECT_EQ(ReadFile(p.PhdPath("good.phd.1")), head + endSequence);
-    EXPECT_EQ(Entries(p.phdDir), (std::vector<std::string>{"folder", "good.phd.1", "unclosed.phd.1"}));
+    EXPECT_EQ(Entries(p.phdDir), (std::vector<std::string>{"folder", "good.phd.1", "linked.phd.1", "unclosed.phd.1"}));
 }
 
 // A PHD file that the analysis would not read as its read's is left as it

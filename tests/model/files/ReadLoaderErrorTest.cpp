@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "AceTesting.h"
 
@@ -196,6 +197,52 @@ TEST_F(ReadLoaderErrorTest, MissingFilesMakeTheReadUnusable)
     EXPECT_EQ(outcome.err, "    Warning: read r: PHD file " + PhdPath() + " is not a regular file - skipping.\n");
     EXPECT_FALSE(Read().usable);
     EXPECT_TRUE(Read().filesRejected);
+}
+
+// Only a file that is not there counts as missing: one that is there but
+// cannot be opened or read ends the load with the file and the system's
+// reason, as root too (whom no permission stops), since skipping it would
+// change the results without a word.
+TEST_F(ReadLoaderErrorTest, FilesThatAreThereButCannotBeOpenedOrReadEndTheLoad)
+{
+    const std::string plain = dir / "plain";
+    TestSupport::WriteFile(plain, "text\n");
+    struct Case {
+        const char* what;
+        std::string target;         // where a link in the file's place leads; "": to itself
+        std::string error;          // after "ERROR: can not "; "": skipped as missing
+    };
+    std::vector<Case> cases = {
+        {"a file where a folder should be", plain + "/r", "open the @ file @: Not a directory"},
+        {"a link to itself", "", "open the @ file @: Too many levels of symbolic links"},
+        {"a link to nothing", dir / "nothing", ""},
+    };
+    // A regular file whose first read fails (no page at address 0).
+    if (access("/proc/self/mem", R_OK) == 0)
+        cases.push_back({"a file whose reading fails", "/proc/self/mem", "read the @ file @: Input/output error"});
+    for (const bool phd : {true, false}) {
+        const std::string path = phd ? PhdPath() : PolyPath();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (phd ? " (PHD)" : " (.poly)"));
+            Write(readBlock, phd ? nullptr : &phdText, phd ? &polyText : nullptr);
+            ASSERT_EQ(symlink((c.target.empty() ? path : c.target).c_str(), path.c_str()), 0);
+            const Outcome outcome = Load();
+            if (c.error.empty()) {
+                EXPECT_EQ(outcome.err, "    Unable to open file " + path + " - skipping.\n");
+                EXPECT_EQ(outcome.thrown, "");
+                EXPECT_FALSE(Read().usable);
+                continue;
+            }
+            std::string error = c.error;
+            error.replace(error.find('@'), 1, phd ? "PHD" : ".poly");
+            error.replace(error.find('@'), 1, path);
+            EXPECT_EQ(outcome.err, "ERROR: can not " + error + "\n");
+            EXPECT_EQ(outcome.thrown, "int 1");
+        }
+    }
+    // The run's reader is free again for the next file.
+    EXPECT_EQ(LoadWith(readBlock, &phdText, &polyText).thrown, "");
+    EXPECT_TRUE(Read().usable);
 }
 
 // Files that are cut short, another read's, or no plain file of text are
