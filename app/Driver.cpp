@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -144,8 +145,13 @@ void Application::ProcessAssembly(int argc, char** argv)
     try {
         ProcessAssemblyIn(run, argc, argv);
     } catch (...) {
-        // A run that fails after replacing some files says which.
-        closingNote = run.RewrittenNote();
+        // A run that fails after replacing some files says which; out of
+        // memory, the note may not be composed, and the failure still ends it.
+        try {
+            closingNote = run.RewrittenNote();
+        } catch (const std::bad_alloc&) {
+            closingNote.clear();
+        }
         throw;
     }
 }

@@ -657,9 +657,13 @@ bool ReadLoader::IsUsableFileName(const String& name)
 
 }  // namespace
 
+void (*readLoadHook)(const Sequence& read) = nullptr;
+
 void LoadRead(const AnalysisRun& run, const ReadLoaderStorage& storage, std::ostream& log,
               SiteMap<ManualGenotype>& genotypes, Sequence& read)
 {
+    if (readLoadHook != nullptr)
+        readLoadHook(read);
     ReadLoader(run, storage, log, genotypes, read).Run();
 }
 
