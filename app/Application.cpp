@@ -123,7 +123,11 @@ int Application::Run(int argc, char** argv)
         ProcessAssembly(argc, argv);
         return 0;
     } catch (const std::bad_alloc& error) {
+        // The abnormal end stays, but not before the user learns which files
+        // were replaced.
         std::cerr << "Error: terValion is out of memory! (" << error.what() << ")" << '\n';
+        if (!closingNote.empty())
+            std::cerr << closingNote << '\n';
         throw;
     } catch (const std::exception& error) {
         std::cerr << "tervalion: unexpected error: " << error.what() << '\n';

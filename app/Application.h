@@ -20,7 +20,7 @@ public:
 
     // The exit status: 0 for help, version and a normal run; 1 when an
     // exception ended the run. An allocation failure is passed on after its
-    // message, so the process ends abnormally.
+    // message and the closing note, so the process ends abnormally.
     int Run(int argc, char** argv);
 
     // Sets the run up from the rc file and the command line and analyses the

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -146,8 +147,13 @@ void Application::ProcessAssembly(int argc, char** argv)
     try {
         ProcessAssemblyIn(run, argc, argv);
     } catch (...) {
-        // A run that fails after replacing some files says which.
-        closingNote = run.RewrittenNote();
+        // A run that fails after replacing some files says which; out of
+        // memory, the note may not be composed, and the failure still ends it.
+        try {
+            closingNote = run.RewrittenNote();
+        } catch (const std::bad_alloc&) {
+            closingNote.clear();
+        }
         throw;
     }
 }

@@ -141,8 +141,8 @@ bool MayOpen(const AssemblyReads& assembly, const String& name, const String& pa
     const std::string phdName(name.data, static_cast<std::size_t>(name.length));
     const std::string* read = assembly.ReaderOf(phdName);
     if (read != nullptr) {
-        if (const std::string* other = assembly.OtherReader(phdName, *read)) {
-            NotCleared(read, path, "is named by read " + *other + " too");
+        if (const std::string shared = assembly.SharedReason(phdName, *read); !shared.empty()) {
+            NotCleared(read, path, shared);
             return false;
         }
     }

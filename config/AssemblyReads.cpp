@@ -1,5 +1,7 @@
 #include "AssemblyReads.h"
 
+#include <string>
+
 namespace Tervalion {
 
 void AssemblyReads::Start()
@@ -14,13 +16,16 @@ void AssemblyReads::AddRead(const std::string& name)
     reads.insert(name);
 }
 
-void AssemblyReads::AddPhdFile(const std::string& phdFile, const std::string& read)
+void AssemblyReads::AddPhdFile(const std::string& phdFile, const std::string& read, int rdLine)
 {
     Readers& readers = phdFiles[phdFile];
-    if (readers.count == 0)
+    if (readers.count == 0) {
         readers.first = read;
-    else if (readers.count == 1 || (readers.second == readers.first && read != readers.first))
+        readers.firstLine = rdLine;
+    } else if (readers.count == 1 || (readers.second == readers.first && read != readers.first)) {
         readers.second = read;
+        readers.secondLine = rdLine;
+    }
     ++readers.count;
 }
 
@@ -40,6 +45,19 @@ const std::string* AssemblyReads::OtherReader(const std::string& phdFile, const 
         return nullptr;
     // Two RD blocks of one name are two reads as well.
     return readers.first != read ? &readers.first : &readers.second;
+}
+
+std::string AssemblyReads::SharedReason(const std::string& phdFile, const std::string& read) const
+{
+    const std::string* other = OtherReader(phdFile, read);
+    if (other == nullptr)
+        return "";
+    if (*other != read)
+        return "is named by read " + *other + " too";
+    // "named by read X too" of X itself would leave the user guessing.
+    const Readers& readers = phdFiles.at(phdFile);
+    return "is named by both RD blocks of " + read + ", a name that stands twice (RD lines " +
+           std::to_string(readers.firstLine) + " and " + std::to_string(readers.secondLine) + ")";
 }
 
 }  // namespace Tervalion

@@ -31,8 +31,9 @@ public:
     void Start();
     // A read with an RD block.
     void AddRead(const std::string& name);
-    // The PHD file that read's DS line names.
-    void AddPhdFile(const std::string& phdFile, const std::string& read);
+    // The PHD file that the DS line of read, whose RD line is line rdLine
+    // of the file, names.
+    void AddPhdFile(const std::string& phdFile, const std::string& read, int rdLine);
 
     // ---- Questions ----
     // Whether the index pass has filled the list; before it every answer
@@ -46,14 +47,23 @@ public:
     // read's own name, as a second RD block of that name); null when no
     // other DS line names it.
     const std::string* OtherReader(const std::string& phdFile, const std::string& read) const;
+    // Why phdFile, named by read, is no file of read's own when another DS
+    // line names it too: "is named by read OTHER too", or where it is another
+    // RD block of read's own name, "is named by both RD blocks of READ, a
+    // name that stands twice (RD lines A and B)"; empty when no other DS line
+    // names it.
+    std::string SharedReason(const std::string& phdFile, const std::string& read) const;
 
 private:
     // The reads whose DS lines name a PHD file: their number, the first, and
-    // another (one of a different name when there is one).
+    // another (one of a different name when there is one), with the lines
+    // of their RD blocks.
     struct Readers {
         int count = 0;
         std::string first;
         std::string second;
+        int firstLine = 0;
+        int secondLine = 0;
     };
 
     bool listed = false;

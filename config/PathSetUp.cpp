@@ -269,8 +269,10 @@ void AnalysisRun::OpenReport()
 {
     // The report goes to a temporary file beside its path; an earlier report
     // stays in place until the finished report is committed.
-    if (!reportFile.Begin(outputPath))
-        throw std::runtime_error(std::string("cannot open `") + outputPath.data + "' for writing");
+    if (!reportFile.Begin(outputPath)) {
+        throw std::runtime_error(std::string("cannot open `") + outputPath.data + "' for writing: " +
+                                 std::strerror(reportFile.Error()));
+    }
     std::cerr << "Writing output to file " << outputPath << "\n" << '\n';
     report = &reportFile;
 }

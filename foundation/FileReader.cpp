@@ -69,11 +69,20 @@ bool FileReader::OpenAt(const char* path, long long position)
     if (position < 0 || input != nullptr)
         return false;
     lineNo = 0;
+    // A file still open stays as it was, its read error included.
+    if (stream.is_open())
+        return false;
     // A flag left by an earlier failure must not make this attempt fail.
     stream.clear();
+    errno = 0;
     stream.open(path, std::ios::in | std::ios::binary);
     if (stream.fail() || stream.bad()) {
+        // Why the system refused it, for Error(): that it is not there
+        // (ENOENT) is told apart from every other reason.
+        const int reason = errno;
         stream.clear();
+        readError = false;
+        readErrorNumber = reason;
         return false;
     }
     readError = false;

@@ -51,8 +51,8 @@ public:
 
     // ---- Files ----
     // Resets the line count, opens the file and loads its first block; false
-    // when it cannot be opened or a file is still open in this reader (that
-    // file and its buffered position then stay).
+    // when it cannot be opened (Error() then tells why) or a file is still
+    // open in this reader (that file and its buffered position then stay).
     [[nodiscard]] bool Open(const String& path);
     [[nodiscard]] bool Open(const char* path);
     // The same, but the reader starts at byte position: only the block that
@@ -71,7 +71,8 @@ public:
     static bool Exists(const char* path);
     // True after a real read error in the file opened last (not the end of the file).
     bool Failed() const;
-    // The system's error number of that read error; 0 while none.
+    // The system's error number of that read error, or after an Open that
+    // failed, of that failure (ENOENT: nothing there); 0 while none.
     int Error() const;
 
     // ---- Position ----

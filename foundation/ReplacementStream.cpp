@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 namespace Tervalion {
 
 namespace {
@@ -76,9 +78,11 @@ bool ReplacementStream::Begin(const String& path)
 {
     Discard();
     clear();
+    refused = 0;
     struct stat info;
     const bool exists = stat(path.data, &info) == 0;
     if (exists && S_ISDIR(info.st_mode)) {
+        refused = EISDIR;
         setstate(failbit);
         return false;
     }
@@ -129,7 +133,7 @@ bool ReplacementStream::IsOpen() const
 
 int ReplacementStream::Error() const
 {
-    return file.Error();
+    return refused != 0 ? refused : file.Error();
 }
 
 }  // namespace Tervalion

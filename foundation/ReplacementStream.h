@@ -77,6 +77,7 @@ private:
     Buffer buffer;              // buffers for file
     bool inPlace = false;       // the target is written directly (a device, a FIFO)
     bool open = false;          // between a successful Begin and Commit or Discard
+    int refused = 0;            // EISDIR when Begin found a folder at its path
 };
 
 }  // namespace Tervalion

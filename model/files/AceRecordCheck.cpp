@@ -82,7 +82,7 @@ void AceRecordCheck::Line(const String& line, int lineNo)
         place = Place::kRecords;
         if (const char* name = nullptr; WordText::IsDsLine(first, name)) {
             if (reads != nullptr && name != nullptr)
-                reads->AddPhdFile(std::string(name, WordText::WordEnd(name)), readName);
+                reads->AddPhdFile(std::string(name, WordText::WordEnd(name)), readName, readLine);
             return;
         }
         break;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 
@@ -82,8 +83,13 @@ ContigPrefetch::~ContigPrefetch()
 void ContigPrefetch::Work()
 {
     // Each load seeks in the one ACE file instead of opening it anew; where
-    // it cannot be opened, each load tries and reports it as usual.
-    aceOpen = aceReader.Open(run.aceInput);
+    // it cannot be opened (its buffer not even allocated), each load tries
+    // and reports it as usual.
+    try {
+        aceOpen = aceReader.Open(run.aceInput);
+    } catch (const std::bad_alloc&) {
+        aceOpen = false;
+    }
     for (std::size_t c = 0; c < contigs.size(); ++c) {
         {
             // At most the contig after the one under analysis.

@@ -101,17 +101,19 @@ void ContigWorkers::RunJob(std::unique_lock<std::mutex>& lock, Worker& worker)
 
 void ContigWorkers::RunJob(std::size_t j, Worker& worker)
 {
-    if (!worker.aceTried) {
-        // Each load seeks in the one ACE file instead of opening it anew;
-        // where it cannot be opened, each load tries and reports it as usual.
-        worker.aceOpen = worker.ace.Open(run.aceInput);
-        worker.aceTried = true;
-    }
     Job& job = jobs[j];
     currentWorker = &worker;
     worker.job = j;
+    // Whatever fails here, out of memory too, is the job's error, which the
+    // driver's thread throws in its turn.
     std::ostringstream log;
     try {
+        if (!worker.aceTried) {
+            // Each load seeks in the one ACE file instead of opening it anew;
+            // where it cannot be opened, each load tries and reports it as usual.
+            worker.aceTried = true;
+            worker.aceOpen = worker.ace.Open(run.aceInput);
+        }
         job.contig = ace.ReadContig(entries[j], log);
         if (!job.contig->empty()) {
             job.contig->log = &log;
@@ -133,7 +135,12 @@ void ContigWorkers::RunJob(std::size_t j, Worker& worker)
         job.error = std::current_exception();
     }
     currentWorker = nullptr;
-    job.messages = log.str();
+    try {
+        job.messages = log.str();
+    } catch (...) {
+        if (!job.error)
+            job.error = std::current_exception();
+    }
 }
 
 bool ContigWorkers::LoadHere(Contig& contig, Sequence& read)

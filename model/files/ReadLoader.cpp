@@ -8,7 +8,10 @@
 // the contig pass saved for the read (or one reader kept open on it is moved
 // there). Malformed data are carried inside a load as integer codes (1 ACE,
 // 2 PHD, 3 .poly) and leave it as the integer 1 once the file and line have
-// been named; a PHD or .poly file that cannot be opened only makes the read
+// been named; so does a PHD or .poly file that is there but cannot be opened
+// or read (too many open files, a path too long, a read error), named with
+// the system's reason: taken for a missing file, it would change the
+// results without a word. A file that is not there only makes the read
 // unusable. So does a file that is refused, with one warning that names the
 // read, the file and the reason: a file that is no regular file or beyond
 // its size limit, a PHD file cut before its END_DNA line, one that another
@@ -17,6 +20,7 @@
 // refused file is never rewritten. Messages go to the load's log: standard
 // error, or the prefetched read's text until it is handed over.
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -32,6 +36,7 @@
 #include "ContigPrefetch.h"
 #include "Directory.h"
 #include "FileLines.h"
+#include "FileRewrite.h"
 #include "PhdBase.h"
 #include "PolyRecord.h"
 #include "ReadLoader.h"
@@ -45,6 +50,8 @@ namespace {
 const int aceDataError = 1;
 const int phdDataError = 2;
 const int polyDataError = 3;
+// A PHD or .poly file that is there but could not be opened or read.
+const int unreadableFile = 4;
 
 // The letters that replace A to Z on the other strand: A and T, C and G exchanged.
 const char complementTable[] = "TBGDEFCHIJKLMNOPQRSAUVWXYZ";
@@ -147,9 +154,11 @@ private:
     void ParsePolyLine(WordText::WordCursor& words, PolyRecord& record, const double factors[4]);
 
     // ---- Shared ----
-    // Reads the file at path whole into lines; when it cannot be opened,
-    // reports it and makes the read unusable; a file that is no regular file
-    // (once links are followed) or larger than maxBytes is refused unread.
+    // Reads the file at path whole into lines. A file that is not there is
+    // reported and makes the read unusable; one that is there but cannot be
+    // opened or read is an error (unreadableFile), with the system's
+    // reason; a file that is no regular file (once links are followed) or
+    // larger than maxBytes is refused unread.
     [[nodiscard]] bool ReadFile(const char* kind, long long maxBytes);
     // Checks a name taken as a file name; a name that is not plain (see
     // Directory::IsPlainFileName) is reported with the read and makes the
@@ -184,9 +193,9 @@ void ReadLoader::Run()
         Load();
     } catch (int code) {
         if (code == phdDataError)
-            log << "ERROR: invalid PHD file " << path << ", line " << lines.GetLineNumber();
+            log << "ERROR: invalid PHD file " << path << ", line " << lines.GetLineNumber() << '\n';
         else if (code == polyDataError)
-            log << "ERROR: invalid poly file " << path << ", line " << lines.GetLineNumber();
+            log << "ERROR: invalid poly file " << path << ", line " << lines.GetLineNumber() << '\n';
         throw 1;
     } catch (const std::runtime_error&) {
         log << "While loading sequence " << read.name << ":" << std::endl;
@@ -284,7 +293,7 @@ void ReadLoader::ReadPhdName(FileReader& ace, long long qaPosition)
     // Assemblers write a blank line between the QA and the DS line.
     if (!ace.ReadNonBlankLine(line)) {
         log << "ERROR: invalid ACE file " << run.aceFile << ", line " << AceLineOf(ace, qaPosition)
-                  << ": nothing follows the QA line";
+                  << ": nothing follows the QA line\n";
         throw aceDataError;
     }
     // A DS line that names no PHD file leaves the read without one.
@@ -316,8 +325,8 @@ bool ReadLoader::LoadPhdFile()
     path = run.phdDir + read.phdFile;
     // Rewritten for one read, such a file would lose the other's tags.
     const std::string phdName(read.phdFile.data, static_cast<std::size_t>(read.phdFile.length));
-    if (const std::string* other = run.assemblyReads.OtherReader(phdName, read.name))
-        return Reject("PHD", "is named by read " + *other + " too");
+    if (const std::string shared = run.assemblyReads.SharedReason(phdName, read.name); !shared.empty())
+        return Reject("PHD", shared);
     if (!ReadFile("PHD", AssemblyReads::maxPhdFileBytes))
         return false;
 
@@ -336,7 +345,7 @@ bool ReadLoader::LoadPhdFile()
     if (lines.AtEnd()) {
         if (!endDnaSeen)
             return Reject("PHD", "has no END_DNA line");
-        log << "ERROR: invalid PHD file " << path;
+        log << "ERROR: invalid PHD file " << path << '\n';
         throw phdDataError;
     }
     if (!ReadDnaLines())
@@ -357,7 +366,7 @@ bool ReadLoader::ReadDnaLines()
         if (i > read.length) {
             if (!lines.AheadBegins("END_DNA"))
                 return Reject("PHD", "has no END_DNA line");
-            log << "ERROR: sequence in PHD file " << path << " is longer than in ACE file.";
+            log << "ERROR: sequence in PHD file " << path << " is longer than in ACE file.\n";
             throw phdDataError;
         }
         WordText::WordCursor words(text);
@@ -367,7 +376,7 @@ bool ReadLoader::ReadDnaLines()
         if (!words.NextInt(phd.peak)) {
             if (!lines.AheadBegins("END_DNA"))
                 return Reject("PHD", "has no END_DNA line");
-            log << "ERROR: Missing data in PHD file " << path;
+            log << "ERROR: Missing data in PHD file " << path << '\n';
             throw phdDataError;
         }
         read.SetPhdBase(i, phd);
@@ -569,7 +578,7 @@ void ReadLoader::ParsePolyLine(WordText::WordCursor& words, PolyRecord& record, 
         *amplitudes[k] = Amplitude(value * factors[k]);
     }
     if (!complete) {
-        log << "ERROR: missing data in POLY file " << path;
+        log << "ERROR: missing data in POLY file " << path << '\n';
         throw polyDataError;
     }
 }
@@ -592,20 +601,27 @@ bool ReadLoader::ReadFile(const char* kind, long long maxBytes)
     case Directory::FileKind::kMissing:
         break;
     }
-    // A file that went away or became a folder since: not openable.
-    if (reader.Open(path)) {
-        if (!reader.Failed()) {
-            if (run.verbosity > 1)
-                log << "    Reading file " << path << std::endl;
-            lines.Read(reader);
-            reader.Close();
-            return true;
+    if (!reader.Open(path)) {
+        const int reason = reader.Error();
+        if (reason != ENOENT) {
+            log << "ERROR: can not open the " << kind << " file " << path << ": " << SystemReason(reason) << '\n';
+            throw unreadableFile;
         }
-        reader.Close();
+        log << "    Unable to open file " << path << " - skipping." << std::endl;
+        read.usable = false;
+        return false;
     }
-    log << "    Unable to open file " << path << " - skipping." << std::endl;
-    read.usable = false;
-    return false;
+    if (run.verbosity > 1)
+        log << "    Reading file " << path << std::endl;
+    lines.Read(reader);
+    reader.Close();
+    // A file that became a folder since its check fails here too.
+    if (reader.Failed()) {
+        log << "ERROR: can not read the " << kind << " file " << path << ": " << SystemReason(reader.Error())
+            << '\n';
+        throw unreadableFile;
+    }
+    return true;
 }
 
 bool ReadLoader::IsOwnFile(const char* kind, const std::string& named)
@@ -641,9 +657,13 @@ bool ReadLoader::IsUsableFileName(const String& name)
 
 }  // namespace
 
+void (*readLoadHook)(const Sequence& read) = nullptr;
+
 void LoadRead(const AnalysisRun& run, const ReadLoaderStorage& storage, std::ostream& log,
               SiteMap<ManualGenotype>& genotypes, Sequence& read)
 {
+    if (readLoadHook != nullptr)
+        readLoadHook(read);
     ReadLoader(run, storage, log, genotypes, read).Run();
 }
 

@@ -37,4 +37,11 @@ struct ReadLoaderStorage {
 void LoadRead(const AnalysisRun& run, const ReadLoaderStorage& storage, std::ostream& log,
               SiteMap<ManualGenotype>& genotypes, Sequence& read);
 
+// A seam for the tests: when set, LoadRead calls it with each read before
+// it loads it, on the thread that loads it (the driver's, the read-ahead's
+// or a contig worker's), so that a test can make a load fail there as a
+// real failure would (out of memory, say) by throwing. Null in the
+// program; set only while no load runs.
+extern void (*readLoadHook)(const Sequence& read);
+
 }  // namespace Tervalion

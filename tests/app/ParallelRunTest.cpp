@@ -5,8 +5,9 @@
 // and end with the same status, whatever the settings.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "PlantedProjects.h"
 #include "ProjectGenerator.h"
+#include "RunTesting.h"
 #include "TestSupport.h"
 
 namespace {
@@ -78,21 +80,6 @@ ProjectSpec MixedProject()
     return project;
 }
 
-// A line without its date or time, so that runs made apart compare equal:
-// the report's time and thumbprint, the navigation files' titles, the
-// dates of the program's PHD tags and of its ACE tags.
-std::string WithoutTime(const std::string& line)
-{
-    const std::size_t first = line.find_first_not_of(' ');
-    for (const char* timed : {"TIME ", "TERVALION_THUMBPRINT ", "<time>", "<thumbprint>", "TITLE: ", "DATE: "}) {
-        if (first != std::string::npos && line.compare(first, std::strlen(timed), timed) == 0)
-            return timed;
-    }
-    if (line.find(" terValion ") != std::string::npos)
-        return line.substr(0, line.rfind(' '));
-    return line;
-}
-
 // The project's folder as written once, and fresh copies of it to run in.
 class Pristine {
 public:
@@ -137,7 +124,7 @@ std::map<std::string, std::string> RunOn(const Pristine& project, const Change& 
             std::string line = from.substr(start, end - start);
             for (std::size_t at = line.find(dir.Path()); at != std::string::npos; at = line.find(dir.Path(), at))
                 line.replace(at, dir.Path().size(), "PROJECT");
-            text += WithoutTime(line) + from.substr(end, 1);
+            text += RunTesting::WithoutTime(line) + from.substr(end, 1);
             start = end + 1;
         }
         entry.second = text;
@@ -160,8 +147,10 @@ void TruncatePolyLine(const std::string& folder, const std::string& read)
     TestSupport::WriteFile(path, text);
 }
 
+// Both runs as RunOn gives them; the parallel one's outputs go to outputs
+// unless it is null.
 void ExpectSameRuns(const Pristine& project, const Change& change, const std::vector<std::string>& args,
-                    int status)
+                    int status, std::map<std::string, std::string>* outputs = nullptr)
 {
     std::string flags;
     for (const std::string& arg : args)
@@ -175,6 +164,8 @@ void ExpectSameRuns(const Pristine& project, const Change& change, const std::ve
         serial = RunOn(project, change, args);
     }
     EXPECT_EQ(parallel.at("status"), std::to_string(status)) << parallel.at("err");
+    if (outputs != nullptr)
+        *outputs = parallel;
     ASSERT_EQ(parallel.size(), serial.size());
     for (const auto& entry : serial)
         EXPECT_EQ(parallel.at(entry.first), entry.second) << entry.first;
@@ -259,6 +250,35 @@ TEST(ParallelRunTest, ARunThatFailsInALaterContigFailsAlikeAtTheSamePlace)
         std::vector<std::string> args = {"-group", "^S"};
         args.insert(args.end(), setting.begin(), setting.end());
         ExpectSameRuns(project, truncateLine, args, 1);
+    }
+
+    // The same read's .poly file is there but cannot be opened (a link
+    // through a file): the run ends at that read, in its place among the
+    // messages, with the files the contigs before it had rewritten named last.
+    const Change unopenable = [&read](const std::string& folder) {
+        const std::string poly = folder + "/poly_dir/" + read + ".poly";
+        unlink(poly.c_str());
+        ASSERT_EQ(symlink((folder + "/phd_dir/" + read + ".phd.1/x").c_str(), poly.c_str()), 0);
+    };
+    for (const std::vector<std::string>& setting :
+         {std::vector<std::string>{"-nav"}, std::vector<std::string>{"-lomem", "off", "-output"},
+          std::vector<std::string>{"-update", "off"}}) {
+        std::vector<std::string> args = {"-group", "^S"};
+        args.insert(args.end(), setting.begin(), setting.end());
+        std::map<std::string, std::string> outputs;
+        ExpectSameRuns(project, unopenable, args, 1, &outputs);
+        const std::string& err = outputs["err"];
+        EXPECT_NE(err.find("ERROR: can not open the .poly file PROJECT/poly_dir/" + read +
+                           ".poly: Not a directory\n\n\nTERVALION is terminating.\n\n"),
+                  std::string::npos)
+            << err;
+        // The streaming pipeline rewrites the files of the first contigs.
+        const bool rewrote = setting.front() == "-nav";
+        EXPECT_EQ(err.find("\nRewritten before the failure: ") != std::string::npos, rewrote) << err;
+        // The contigs before it are reported (on standard output without
+        // -output), the failing one is not.
+        EXPECT_EQ(outputs["out"].find("BEGIN_CONTIG\nwide") != std::string::npos, setting.front() != "-lomem");
+        EXPECT_EQ(outputs["out"].find("BEGIN_CONTIG\nedge"), std::string::npos);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,6 +75,33 @@ inline int CountOf(const std::string& text, const std::string& part)
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++count;
     return count;
+}
+
+// A line without its date or time, so that runs made apart compare equal:
+// the report's time and thumbprint, the navigation files' titles, the
+// dates of the program's PHD tags and of its ACE tags.
+inline std::string WithoutTime(const std::string& line)
+{
+    const std::size_t first = line.find_first_not_of(' ');
+    for (const char* timed : {"TIME ", "TERVALION_THUMBPRINT ", "<time>", "<thumbprint>", "TITLE: ", "DATE: "}) {
+        if (first != std::string::npos && line.compare(first, std::strlen(timed), timed) == 0)
+            return timed;
+    }
+    if (line.find(" terValion ") != std::string::npos)
+        return line.substr(0, line.rfind(' '));
+    return line;
+}
+
+// Every line of text without its date or time.
+inline std::string WithoutTimes(const std::string& text)
+{
+    std::string kept;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        kept += WithoutTime(text.substr(start, end - start)) + text.substr(end, 1);
+        start = end + 1;
+    }
+    return kept;
 }
 
 inline bool IsTemporaryName(const std::string& name)

@@ -191,11 +191,14 @@ TEST(TagClearing, PhdFilesThatCannotBeClearedAreReportedAndTheOthersCleared)
               "DS CHROMAT_FILE: a PHD_FILE: ../outside.phd.1\n"
               "DS CHROMAT_FILE: a PHD_FILE: .\n"
               "DS CHROMAT_FILE: a PHD_FILE: folder\n"
+              "DS CHROMAT_FILE: a PHD_FILE: linked.phd.1\n"
               "DS CHROMAT_FILE: a PHD_FILE: unclosed.phd.1\n"
               "DS CHROMAT_FILE: a PHD_FILE: good.phd.1\n"
               "\nCT{\nc t terValion\n}\n");
     WriteFile(p.dir / "outside.phd.1", head + own);
     TestSupport::MakeDir(p.PhdPath("folder"));
+    // A file that is there but cannot be opened, whoever runs the test.
+    ASSERT_EQ(symlink((p.dir / "outside.phd.1/x").c_str(), p.PhdPath("linked.phd.1").c_str()), 0);
     WriteFile(p.PhdPath("unclosed.phd.1"), unclosed);
     WriteFile(p.PhdPath("good.phd.1"), head + own);
     std::string err;
@@ -208,6 +211,8 @@ TEST(TagClearing, PhdFilesThatCannotBeClearedAreReportedAndTheOthersCleared)
                                         "ERROR: can not open the PHD file " + phd + ".\n"
                                         "ERROR: can not open the PHD file " + phd + "folder\n"
                                         "ERROR: the PHD file " + phd + "folder stays as it was: Is a directory\n"
+                                        "ERROR: can not open the PHD file " + phd + "linked.phd.1\n"
+                                        "ERROR: the PHD file " + phd + "linked.phd.1 stays as it was: Not a directory\n"
                                         "ERROR: the PHD file " + phd + "unclosed.phd.1 ends inside the tag "
                                         "that begins on line 21; it stays as it was\n");
     EXPECT_EQ(p.Ace(), "AS 1 1\n"
@@ -215,12 +220,13 @@ TEST(TagClearing, PhdFilesThatCannotBeClearedAreReportedAndTheOthersCleared)
                        "DS CHROMAT_FILE: a PHD_FILE: ../outside.phd.1\n"
                        "DS CHROMAT_FILE: a PHD_FILE: .\n"
                        "DS CHROMAT_FILE: a PHD_FILE: folder\n"
+                       "DS CHROMAT_FILE: a PHD_FILE: linked.phd.1\n"
                        "DS CHROMAT_FILE: a PHD_FILE: unclosed.phd.1\n"
                        "DS CHROMAT_FILE: a PHD_FILE: good.phd.1\n\n");
     EXPECT_EQ(ReadFile(p.dir / "outside.phd.1"), head + own);
     EXPECT_EQ(ReadFile(p.PhdPath("unclosed.phd.1")), unclosed);
     EXPECT_EQ(ReadFile(p.PhdPath("good.phd.1")), head + endSequence);
-    EXPECT_EQ(Entries(p.phdDir), (std::vector<std::string>{"folder", "good.phd.1", "unclosed.phd.1"}));
+    EXPECT_EQ(Entries(p.phdDir), (std::vector<std::string>{"folder", "good.phd.1", "linked.phd.1", "unclosed.phd.1"}));
 }
 
 // A PHD file that the analysis would not read as its read's is left as it
@@ -232,17 +238,19 @@ TEST(TagClearing, FilesThatAreNoReadsOwnStayAsTheyAre)
     struct Case {
         const char* what;
         std::string text;           // of r.phd.1
-        bool sharedWithS;           // s names r.phd.1 too
+        std::string sharedWith;     // the second read whose DS line names r.phd.1; "": none
         std::string reason;         // "" when it is cleared
     };
     const std::vector<Case> cases = {
-        {"a file of the read", tagged, false, ""},
+        {"a file of the read", tagged, "", ""},
         {"no END_DNA: clearing would add an END_SEQUENCE line each time",
-         "BEGIN_SEQUENCE r\n\nBEGIN_DNA\na 1 2\n\nEND_SEQUENCE\n", false, "has no END_DNA line"},
-        {"named by two reads", tagged, true, "is named by read s too"},
-        {"the file of another read", "BEGIN_SEQUENCE s" + tagged.substr(tagged.find('\n')), false,
+         "BEGIN_SEQUENCE r\n\nBEGIN_DNA\na 1 2\n\nEND_SEQUENCE\n", "", "has no END_DNA line"},
+        {"named by two reads", tagged, "s", "is named by read s too"},
+        {"named by two RD blocks of one name", tagged, "r",
+         "is named by both RD blocks of r, a name that stands twice (RD lines 10 and 20)"},
+        {"the file of another read", "BEGIN_SEQUENCE s" + tagged.substr(tagged.find('\n')), "",
          "belongs to read s of the assembly"},
-        {"a name outside the assembly is no reason", "BEGIN_SEQUENCE x" + tagged.substr(tagged.find('\n')), false,
+        {"a name outside the assembly is no reason", "BEGIN_SEQUENCE x" + tagged.substr(tagged.find('\n')), "",
          ""},
     };
     for (const Case& c : cases) {
@@ -252,8 +260,11 @@ TEST(TagClearing, FilesThatAreNoReadsOwnStayAsTheyAre)
         reads.Start();
         reads.AddRead("r");
         reads.AddRead("s");
-        reads.AddPhdFile("r.phd.1", "r");
-        reads.AddPhdFile(c.sharedWithS ? "r.phd.1" : "s.phd.1", "s");
+        reads.AddPhdFile("r.phd.1", "r", 10);
+        if (c.sharedWith.empty())
+            reads.AddPhdFile("s.phd.1", "s", 20);
+        else
+            reads.AddPhdFile("r.phd.1", c.sharedWith, 20);
         WriteFile(p.PhdPath("r.phd.1"), c.text);
         ASSERT_EQ(chmod(p.PhdPath("r.phd.1").c_str(), 0644), 0);
         std::string err;

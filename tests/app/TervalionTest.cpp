@@ -505,7 +505,7 @@ TEST(TervalionTest, PathSetUpMessages)
         {"report cannot be opened", {"-o", "sub"},
          [](const Project& p) {
              MakeDir(p.Path("edit_dir/sub"));
-             return "ERROR: cannot open `" + p.Path("edit_dir/sub") + "' for writing\n" + terminating;
+             return "ERROR: cannot open `" + p.Path("edit_dir/sub") + "' for writing: Is a directory\n" + terminating;
          },
          1},
     };

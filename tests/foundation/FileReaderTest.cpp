@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -348,6 +349,36 @@ TEST_F(FileReaderTest, MissingFileDoesNotOpenAndExistsSeesAnyEntry)
     EXPECT_TRUE(FileReader::Exists(String(dir.Path().c_str())));
     TestSupport::WriteFile(missing, "");
     EXPECT_TRUE(FileReader::Exists(missing.c_str()));
+}
+
+// A failed open keeps the system's reason, so that a file that is not there
+// can be told from one that is there but cannot be opened.
+TEST_F(FileReaderTest, AFailedOpenTellsWhy)
+{
+    const std::string file = dir / "file";
+    TestSupport::WriteFile(file, "text\n");
+    ASSERT_EQ(symlink("loop", (dir / "loop").c_str()), 0);
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {
+        {dir / "missing", ENOENT},
+        {file + "/inside", ENOTDIR},                    // a file where a folder should be
+        {dir / "loop", ELOOP},
+        {dir / std::string(300, 'n'), ENAMETOOLONG},
+    };
+    FileReader reader(4);
+    for (const auto& c : cases) {
+        // Whatever the file before left: a read error, or a good open.
+        if (reader.Open(dir.Path().c_str()))
+            reader.Close();
+        EXPECT_FALSE(reader.Open(c.path.c_str())) << c.path;
+        EXPECT_EQ(reader.Error(), c.error) << c.path;
+        EXPECT_FALSE(reader.Failed()) << c.path;
+        ASSERT_TRUE(reader.Open(file.c_str()));
+        EXPECT_EQ(reader.Error(), 0);
+        reader.Close();
+    }
 }
 
 // A failed seek or a close without a file leaves the stream flagged; the next

@@ -214,6 +214,12 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
         // Not inherited from a FileSizeLimit of the test: the program must
         // ignore SIGXFSZ itself.
         signal(SIGXFSZ, SIG_DFL);
+        if (options.openFileLimit > 0) {
+            struct rlimit limit;
+            if (getrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+            limit.rlim_cur = static_cast<rlim_t>(options.openFileLimit);
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+        }
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }

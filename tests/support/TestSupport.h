@@ -76,6 +76,9 @@ struct RunOptions {
     // runs (and whenever it writes); short for moments that last only a few
     // milliseconds.
     int signalCheckMicroseconds = 10000;
+    // The program's limit of open files (RLIMIT_NOFILE, the soft one), so
+    // that opening a file fails with EMFILE; 0 leaves the test's.
+    int openFileLimit = 0;
 };
 
 // Runs program with args in a clean environment: HOME set to an empty folder,

@@ -167,7 +167,7 @@ TEST_F(ContigPrefetchTest, ALoadErrorIsThrownAtItsReadWithItsMessage)
             thrown = code;
         }
         EXPECT_EQ(thrown, 1);
-        EXPECT_EQ(err.Text(), "Reading contig `a'\n" + invalid + invalid + ", line 2");
+        EXPECT_EQ(err.Text(), "Reading contig `a'\n" + invalid + "\n" + invalid + ", line 2\n");
         // The prefetch ends without waiting for reads nobody asks for.
     }
 }

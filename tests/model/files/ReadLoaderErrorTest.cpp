@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "AceTesting.h"
 
@@ -114,8 +115,8 @@ TEST_F(ReadLoaderErrorTest, MalformedAceData)
         {"ACGT\nQA 1 4 1\nDS\n", limits},
         {"ACGT\nQA 1 4 x 4\nDS\n", limits},
         // Nothing but blank lines after the QA line (line 10 of the file).
-        {"ACGT\nQA 1 4 1 4\n\n  \n", "ERROR: invalid ACE file " + AcePath() + ", line 10: nothing follows the QA line"},
-        {"ACGT\nQA 1 4 1 4", "ERROR: invalid ACE file " + AcePath() + ", line 10: nothing follows the QA line"},
+        {"ACGT\nQA 1 4 1 4\n\n  \n", "ERROR: invalid ACE file " + AcePath() + ", line 10: nothing follows the QA line\n"},
+        {"ACGT\nQA 1 4 1 4", "ERROR: invalid ACE file " + AcePath() + ", line 10: nothing follows the QA line\n"},
     };
     for (const Case& c : cases) {
         Outcome outcome = LoadWith(c.block, &phdText, &polyText);
@@ -154,6 +155,7 @@ TEST_F(ReadLoaderErrorTest, TheLoadReadsTheAceFileThatTheRunIndexed)
 
 TEST_F(ReadLoaderErrorTest, MalformedPhdData)
 {
+    // Each message ends its line.
     const std::string invalid = "ERROR: invalid PHD file " + PhdPath();
     struct Case {
         std::string phd;
@@ -161,12 +163,12 @@ TEST_F(ReadLoaderErrorTest, MalformedPhdData)
     };
     // A file cut before its END_DNA line is refused instead (TruncatedAndForeignFiles).
     const Case cases[] = {
-        {"BEGIN_SEQUENCE r\n\nEND_DNA\nEND_SEQUENCE\n", invalid + invalid + ", line 4"},
-        {" BEGIN_DNA\n" + dnaLines + "END_DNA\n", invalid + invalid + ", line 6"},    // keywords begin their lines
+        {"BEGIN_SEQUENCE r\n\nEND_DNA\nEND_SEQUENCE\n", invalid + "\n" + invalid + ", line 4\n"},
+        {" BEGIN_DNA\n" + dnaLines + "END_DNA\n", invalid + "\n" + invalid + ", line 6\n"},    // keywords begin their lines
         {phdHead + dnaLines + "A 30 50\nEND_DNA\n",
-         "ERROR: sequence in PHD file " + PhdPath() + " is longer than in ACE file." + invalid + ", line 13"},
+         "ERROR: sequence in PHD file " + PhdPath() + " is longer than in ACE file.\n" + invalid + ", line 13\n"},
         {phdHead + "A 30 10\n\nC 30\nEND_DNA\n",
-         "ERROR: Missing data in PHD file " + PhdPath() + invalid + ", line 11"},
+         "ERROR: Missing data in PHD file " + PhdPath() + "\n" + invalid + ", line 11\n"},
     };
     for (const Case& c : cases) {
         Outcome outcome = LoadWith(readBlock, &c.phd, &polyText);
@@ -181,8 +183,8 @@ TEST_F(ReadLoaderErrorTest, MalformedPolyData)
     // Line 3 matches base 2 and lacks its last word.
     const std::string poly = "r 1 1 1 1 1\nA 10 100 0 N 0 0 0 1 2 3 4\nC 20 100 0 G 21 50 0 4 5 6\n";
     Outcome outcome = LoadWith(readBlock, &phdText, &poly);
-    EXPECT_EQ(outcome.err, "ERROR: missing data in POLY file " + PolyPath() + "ERROR: invalid poly file " +
-                               PolyPath() + ", line 3");
+    EXPECT_EQ(outcome.err, "ERROR: missing data in POLY file " + PolyPath() + "\nERROR: invalid poly file " +
+                               PolyPath() + ", line 3\n");
     EXPECT_EQ(outcome.thrown, "int 1");
 
     // After an error the run's reader is free again for the next file.
@@ -214,6 +216,52 @@ TEST_F(ReadLoaderErrorTest, MissingFilesMakeTheReadUnusable)
     EXPECT_EQ(outcome.err, "    Warning: read r: PHD file " + PhdPath() + " is not a regular file - skipping.\n");
     EXPECT_FALSE(Read().usable);
     EXPECT_TRUE(Read().filesRejected);
+}
+
+// Only a file that is not there counts as missing: one that is there but
+// cannot be opened or read ends the load with the file and the system's
+// reason, as root too (whom no permission stops), since skipping it would
+// change the results without a word.
+TEST_F(ReadLoaderErrorTest, FilesThatAreThereButCannotBeOpenedOrReadEndTheLoad)
+{
+    const std::string plain = dir / "plain";
+    TestSupport::WriteFile(plain, "text\n");
+    struct Case {
+        const char* what;
+        std::string target;         // where a link in the file's place leads; "": to itself
+        std::string error;          // after "ERROR: can not "; "": skipped as missing
+    };
+    std::vector<Case> cases = {
+        {"a file where a folder should be", plain + "/r", "open the @ file @: Not a directory"},
+        {"a link to itself", "", "open the @ file @: Too many levels of symbolic links"},
+        {"a link to nothing", dir / "nothing", ""},
+    };
+    // A regular file whose first read fails (no page at address 0).
+    if (access("/proc/self/mem", R_OK) == 0)
+        cases.push_back({"a file whose reading fails", "/proc/self/mem", "read the @ file @: Input/output error"});
+    for (const bool phd : {true, false}) {
+        const std::string path = phd ? PhdPath() : PolyPath();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (phd ? " (PHD)" : " (.poly)"));
+            Write(readBlock, phd ? nullptr : &phdText, phd ? &polyText : nullptr);
+            ASSERT_EQ(symlink((c.target.empty() ? path : c.target).c_str(), path.c_str()), 0);
+            const Outcome outcome = Load();
+            if (c.error.empty()) {
+                EXPECT_EQ(outcome.err, "    Unable to open file " + path + " - skipping.\n");
+                EXPECT_EQ(outcome.thrown, "");
+                EXPECT_FALSE(Read().usable);
+                continue;
+            }
+            std::string error = c.error;
+            error.replace(error.find('@'), 1, phd ? "PHD" : ".poly");
+            error.replace(error.find('@'), 1, path);
+            EXPECT_EQ(outcome.err, "ERROR: can not " + error + "\n");
+            EXPECT_EQ(outcome.thrown, "int 1");
+        }
+    }
+    // The run's reader is free again for the next file.
+    EXPECT_EQ(LoadWith(readBlock, &phdText, &polyText).thrown, "");
+    EXPECT_TRUE(Read().usable);
 }
 
 // Files that are cut short, another read's, or no plain file of text are
@@ -419,29 +467,43 @@ TEST_F(ReadLoaderErrorTest, ThePhdNameComesFromTheNextNonBlankLine)
 TEST_F(ReadLoaderErrorTest, ReadsWithoutAnRdBlockOfTheirOwn)
 {
     // The second read named d has no RD block of its own (a read without
-    // any RD block is refused by the index pass).
+    // any RD block is refused by the index pass). Where both RD blocks of d
+    // name one PHD file, the first may not take it either, and the warning
+    // says why: the name stands twice, on RD lines 9 and 15.
     TestSupport::MakeDir(dir / "edit_dir");
     TestSupport::MakeDir(dir / "phd_dir");
     TestSupport::MakeDir(dir / "poly_dir");
-    TestSupport::WriteFile(AcePath(), "AS 1 2\n\nCO c\nACGT\n\nAF d U 1\nAF d C 1\n\nRD d 4 0 0\n" +
-                                          readBlock.substr(0, readBlock.find("DS")) + "DS PHD_FILE: d.phd.1\n" +
-                                          "\nRD d 4 0 0\nACGT\n\nQA 1 4 1 4\nDS PHD_FILE: d.second.phd.1\n");
     TestSupport::WriteFile(dir / "phd_dir/d.phd.1", "BEGIN_SEQUENCE d" + phdText.substr(phdText.find('\n')));
     TestSupport::WriteFile(dir / "poly_dir/d.poly", "d" + polyText.substr(1));
-    contig = project.Contig("c");
-    ASSERT_EQ(contig->size(), 2u);
-    std::string err = project.LoadAll(*contig);
-    EXPECT_EQ(err, "    Warning: read d has no RD block of its own - skipping.\n");
-    auto read = contig->begin();
-    EXPECT_TRUE((*read)->usable);
-    EXPECT_TRUE((*read)->phdLoaded);
-    for (++read; read != contig->end(); ++read) {
-        EXPECT_FALSE((*read)->usable);
-        EXPECT_FALSE((*read)->phdLoaded);
-        EXPECT_EQ((*read)->length, 0);
-        EXPECT_EQ((*read)->clipEnd, 0);
-        ASSERT_TRUE((*read)->phdPeak);      // empty arrays, never unset ones
-        EXPECT_EQ((*read)->phdPeak[1], INT_MAX);
+    const std::string noRdBlock = "    Warning: read d has no RD block of its own - skipping.\n";
+    const struct {
+        const char* secondPhdFile;
+        std::string err;
+    } cases[] = {
+        {"d.second.phd.1", noRdBlock},
+        {"d.phd.1", "    Warning: read d: PHD file " + dir.Path() + "/phd_dir/d.phd.1 is named by both RD blocks of d, "
+                    "a name that stands twice (RD lines 9 and 15) - skipping.\n" + noRdBlock},
+    };
+    for (const auto& c : cases) {
+        TestSupport::WriteFile(AcePath(), "AS 1 2\n\nCO c\nACGT\n\nAF d U 1\nAF d C 1\n\nRD d 4 0 0\n" +
+                                              readBlock.substr(0, readBlock.find("DS")) + "DS PHD_FILE: d.phd.1\n" +
+                                              "\nRD d 4 0 0\nACGT\n\nQA 1 4 1 4\nDS PHD_FILE: " + c.secondPhdFile +
+                                              "\n");
+        contig = project.Contig("c");
+        ASSERT_EQ(contig->size(), 2u);
+        EXPECT_EQ(project.LoadAll(*contig), c.err);
+        const bool shared = c.err != noRdBlock;
+        auto read = contig->begin();
+        EXPECT_EQ((*read)->usable, !shared);
+        EXPECT_EQ((*read)->phdLoaded, !shared);
+        for (++read; read != contig->end(); ++read) {
+            EXPECT_FALSE((*read)->usable);
+            EXPECT_FALSE((*read)->phdLoaded);
+            EXPECT_EQ((*read)->length, 0);
+            EXPECT_EQ((*read)->clipEnd, 0);
+            ASSERT_TRUE((*read)->phdPeak);      // empty arrays, never unset ones
+            EXPECT_EQ((*read)->phdPeak[1], INT_MAX);
+        }
     }
 }
 

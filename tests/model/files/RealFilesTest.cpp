@@ -237,8 +237,8 @@ TEST(RealProject, AnotherAssemblerAndBaseCaller)
         if (edited.count(read->name) != 0) {
             EXPECT_THROW(project.run.LoadReadData(contig.get(), read), int);
             const int line = 19 + read->length + 1;     // BEGIN_DNA is line 19; the first DNA line beyond the bases
-            EXPECT_EQ(err.Text(), "ERROR: sequence in PHD file " + phd + " is longer than in ACE file.ERROR: invalid PHD file " +
-                                      phd + ", line " + std::to_string(line));
+            EXPECT_EQ(err.Text(), "ERROR: sequence in PHD file " + phd + " is longer than in ACE file.\nERROR: invalid PHD file " +
+                                      phd + ", line " + std::to_string(line) + "\n");
             continue;
         }
         project.run.LoadReadData(contig.get(), read);
