@@ -214,7 +214,7 @@ TEST(Sequence, AlignedPositionOfAnIndex)
         int aligned;
     } cases[] = {
         {1, 10}, {2, 11}, {3, 13}, {4, 14},
-        {5, 15}, {7, 16},                // above n: the Part's rule
+        {5, 15}, {7, 16},                // above n: the larger of index - 1 and the padded length
         {0, 10}, {-3, 10}, {-2147483647 - 1, 10},  // below 1: base 1, the nearest end
     };
     for (const Case& c : cases)

@@ -400,7 +400,7 @@ TEST_F(ReadLoaderErrorTest, QualityClipOfTheQaLine)
         EXPECT_EQ(Read().usable, c.usable) << c.qa;
     }
 
-    // The Part's example: clip 5 to 400 within the alignment 10 to 380.
+    // A clip 5 to 400 reaching past the alignment 10 to 380.
     std::string bases(400, 'A');
     std::string block = bases + "\n\nQA 5 400 10 380\nDS PHD_FILE: r.phd.1\n";
     EXPECT_EQ(LoadWith(block, &phdText, &polyText).thrown, "");
