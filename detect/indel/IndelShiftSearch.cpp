@@ -54,7 +54,8 @@ IndelShiftSearch::IndelShiftSearch(const IndelTableRows& tables, const std::vect
         letterIndex[i] = IndelLetterIndex(letters[i]);
     for (int i = 0; i < n; ++i) {
         const IndelObservation& o = observations[i];
-        const int b = IndelBinIndex(o.qualityBin);
+        // Bins the tables lack, and bases called 'N', score 0.0.
+        const int b = o.observed[0] == 'N' ? -1 : IndelBinIndex(o.qualityBin);
         const int observed = IndelObservedIndex(o.observed[0], o.observed[1]);
         double* row = &mixedRows[static_cast<std::size_t>(i) * kMixedGenotypeCount];
         for (int code = 0; code < kMixedGenotypeCount; ++code)

@@ -20,13 +20,17 @@
 namespace Tervalion {
 
 // One scored read base: its observed code (called and secondary base, each
-// A, C, G, T or N), quality bin, reference code (reference letter and 'N')
-// and reference position.
+// A, C, G, T or N), quality bin, reference code (reference letter and 'N'),
+// reference position and read position (contig orientation). A base called
+// 'N' (any call but A, C, G or T) scores 0.0 under every code, the reference
+// model's, every genotype code and every gap code alike: it weighs no
+// hypothesis against another and keeps the place of its reference letter.
 struct IndelObservation {
     std::string observed;
     int qualityBin = 0;
     std::string reference;
     int referencePosition = 0;
+    int readPosition = 0;
 };
 
 class IndelShiftSearch {

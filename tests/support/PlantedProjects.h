@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "ProjectGenerator.h"
 
@@ -122,6 +123,59 @@ public:
         ProjectSpec project;
         project.contigs.push_back(contig);
         return project;
+    }
+
+    // Writes ambiguity codes as base callers write them where a read's two
+    // alleles' peaks are about equal, as they are just after a heterozygous
+    // indel: at the bases of the read (counted in read direction from the
+    // first) whose second peak is at least half as high as the call, the call
+    // becomes the code of both bases, in the ACE file (on the contig's
+    // strand) and the PHD file, and the .poly file gives it no area and no
+    // second base.
+    static void WriteAmbiguityCodes(ReadSpec& read, const std::set<int>& which)
+    {
+        // Trace positions (read order) of the read's bases in padded order.
+        std::vector<std::size_t> padIndex;
+        for (std::size_t i = 0; i < read.padded.size(); ++i)
+            if (read.padded[i] != '*')
+                padIndex.push_back(i);
+        const std::size_t n = read.trace.size();
+        int mixed = 0;
+        for (std::size_t t = 0; t < n; ++t) {
+            TraceBase& base = read.trace[t];
+            if (base.secondBase == 'N' || base.secondArea < 0.5 * base.area || which.count(mixed++) == 0)
+                continue;
+            const char code = AmbiguityCode(base.base, base.secondBase);
+            base.base = code;
+            base.area = 0;
+            base.secondBase = 'N';
+            base.secondPeak = 0;
+            base.secondArea = 0;
+            const std::size_t j = read.complemented ? n - 1 - t : t;
+            read.padded[padIndex[j]] = read.complemented ? ComplementCode(code) : code;
+        }
+    }
+    // The code of two different bases (R for A and G, ...).
+    static char AmbiguityCode(char a, char b)
+    {
+        const std::string pair = a < b ? std::string{a, b} : std::string{b, a};
+        const char* const pairs[] = {"AG", "CT", "CG", "AT", "GT", "AC"};
+        const char codes[] = "RYSWKM";
+        for (int i = 0; i < 6; ++i)
+            if (pair == pairs[i])
+                return codes[i];
+        throw std::invalid_argument("no ambiguity code for " + pair);
+    }
+    // The code of the complementary bases.
+    static char ComplementCode(char code)
+    {
+        switch (code) {
+        case 'R': return 'Y';
+        case 'Y': return 'R';
+        case 'K': return 'M';
+        case 'M': return 'K';
+        default: return code;     // S and W are their own
+        }
     }
 
     // Real traces show a second peak under nearly every call: a shadow in

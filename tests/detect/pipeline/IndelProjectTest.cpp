@@ -223,6 +223,31 @@ TEST_F(IndelProjectTest, ARepeatBeforeTheSiteRejectsTheCallsOfReadsInContigOrien
     EXPECT_EQ(rows, 2 * static_cast<int>(carriers.size()));
 }
 
+TEST_F(IndelProjectTest, AmbiguityCodesJustAfterTheIndelLeaveItAtItsSite)
+{
+    // Every carrier read with ambiguity codes at its first and third
+    // two-allele base after the indel in read direction, as base callers
+    // write them there: the first stands at the site itself in some reads.
+    struct Case {
+        std::string allele;
+        int indelLen;
+        const char* others;
+    } cases[] = {{Deleted(3), 3, "L"}, {Inserted("GA"), -2, "S"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.indelLen);
+        ProjectSpec project = Project(c.allele, carriers);
+        for (ReadSpec& read : project.contigs[0].reads)
+            if (carriers.count(std::stoi(read.name.substr(1, 2))) > 0)
+                TestSupport::PlantedIndels::WriteAmbiguityCodes(read, {0, 2});
+        for (bool lowMemory : {true, false}) {
+            SCOPED_TRACE(lowMemory ? "streaming" : "in memory");
+            const Analysis a = Run(project, lowMemory);
+            ExpectOneLocus(a, c.indelLen);
+            ExpectCodes(a, c.others);
+        }
+    }
+}
+
 TEST_F(IndelProjectTest, ReadsScannedSideBySideGiveWhatOneProcessorGives)
 {
     // 110 samples, 220 reads: more than the helpers' threshold of 200. The
