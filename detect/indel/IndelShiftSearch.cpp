@@ -272,7 +272,7 @@ int IndelShiftSearch::PlaceInsertion(int bp, int length) const
     // the latest candidate pairs: the reference model before the inserted
     // stretch, the gap codes over it, the shifted codes after it.
     const int first = std::max(length + 1, bp - length - 1);
-    const int last = std::min(n - 1, bp + length + 1);
+    const int last = std::min(n - 1, bp + 2 * length + 2);
     int placed = bp;
     double best = -std::numeric_limits<double>::infinity();
     for (int b = first; b <= last; ++b) {

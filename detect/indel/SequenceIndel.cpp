@@ -29,6 +29,11 @@ constexpr int kMinObservations = 5;
 // The second stage needs more observations than this after the breakpoint.
 constexpr int kMinDownstream = 10;
 
+// How far beyond an indel's length, on either side of a read's breakpoint,
+// the read's own gap is looked for: an assembler places the gap where the
+// calls fit best, which is not always where the two alleles part.
+constexpr int kFrameReach = 10;
+
 // The reference letter at unpadded position p; 'N' outside the sequence.
 char ReferenceLetter(const TextSequence& reference, int p) {
     if (p < 1 || p > reference.length)
@@ -83,8 +88,8 @@ IndelScanInput ObserveWalk(const Sequence& read, const std::vector<IndelWalkedBa
     return input;
 }
 
-// What the scan of one read takes: the tables, the alignment's band and gap
-// probability, and where the walk starts.
+// What every scan of one read shares: the tables, the alignment's band and
+// gap probability, and where the walk starts.
 struct IndelFrameScan {
     const IndelTableRows& rows;
     int bandWidth;
@@ -92,9 +97,9 @@ struct IndelFrameScan {
     int walkStart;
 };
 
-// The search over the observations, the trace evidence and the insertion's
-// placement, into call; returns the observation index of the search's
-// breakpoint.
+// The search over one frame's observations, the trace evidence and the
+// insertion's placement, into call; returns the observation index of the
+// search's breakpoint.
 int ScoreFrame(const Sequence& read, const IndelScanInput& input, const IndelScanLayout& layout,
                const IndelFrameScan& scan, ReadIndelCall& call, IndelTraceCarry& carry) {
     const int count = static_cast<int>(input.observations.size());
@@ -210,8 +215,31 @@ void Sequence::ScoreIndelShift(int refFrom, int refTo, const TextSequence& refer
     if (static_cast<int>(input.observations.size()) < kMinObservations)
         return;
 
+    // The scan in the read's own frame; the record and the carried tallies
+    // as they were, for a second scan in the reference frame.
+    const ReadIndelCall before = call;
+    const std::map<char, double> sumsBefore = carriedSums;
+    const std::map<char, int> countsBefore = carriedCounts;
     IndelTraceCarry carry{useCarried, carriedSums, carriedCounts, carriedUpstreamQ};
     const IndelFrameScan scan{detector.TableRows(), bandWidth, gapProbability, start};
+    const int breakpoint = ScoreFrame(*this, input, layout, scan, call, carry);
+
+    // A read whose own gap near the breakpoint is the opposite of the shift
+    // it shows lies on its indel allele: the shifted allele is the
+    // reference's, and the read in the reference frame shows the indel.
+    if (call.indelLen == 0 || call.llr <= kNoIndelLlr)
+        return;
+    const int lead = inner ? maxInsertion : 0;
+    const int reach = std::abs(call.indelLen) + kFrameReach;
+    const int first = std::max(0, breakpoint + lead - reach);
+    const int last = std::min(static_cast<int>(walk.size()) - 1, breakpoint + lead + reach);
+    if (IndelOwnGap(walk, first, last) != -call.indelLen)
+        return;
+    IndelCloseGap(walk, first, last, step);
+    input = ObserveWalk(*this, walk, layout);
+    call = before;
+    carriedSums = sumsBefore;
+    carriedCounts = countsBefore;
     ScoreFrame(*this, input, layout, scan, call, carry);
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -103,20 +104,50 @@ public:
     // showing secondAllele.
     ProjectSpec Project(const std::string& secondAllele, const std::set<int>& carriers, int samples = kSamples)
     {
+        return ProjectOnIndelAllele(secondAllele, carriers, {}, {}, samples);
+    }
+
+    // The project of Project with the reads of the carriers in onIndelAllele
+    // placed as an assembler places a heterozygous read whose calls follow
+    // its indel allele: their calls follow secondAllele and their second
+    // peaks the consensus; at a deletion they carry pads over the deleted
+    // bases, at an insertion their inserted bases stand in pad columns that
+    // the consensus then has before kSite (where the other reads have pads).
+    // The reads of the samples in homozygous show secondAllele alone, placed
+    // on it likewise.
+    ProjectSpec ProjectOnIndelAllele(const std::string& secondAllele, const std::set<int>& carriers,
+                                     const std::set<int>& onIndelAllele, const std::set<int>& homozygous = {},
+                                     int samples = kSamples)
+    {
+        const int deleted = static_cast<int>(consensus.size()) - static_cast<int>(secondAllele.size());
+        const std::string pads(static_cast<std::size_t>(std::abs(deleted)), '*');
+        const std::size_t site = kSite - 1;
+        // Both alleles in the contig's columns; pad columns only for reads on
+        // an insertion allele.
+        const bool padColumns = deleted < 0 && !(onIndelAllele.empty() && homozygous.empty());
+        const std::string padded = padColumns ? consensus.substr(0, site) + pads + consensus.substr(site) : consensus;
+        const std::string allele =
+            deleted > 0 ? secondAllele.substr(0, site) + pads + secondAllele.substr(site) : secondAllele;
         TraceModel model;
         model.minQuality = 40;
         ContigSpec contig;
         contig.name = "contig1";
-        contig.consensus = consensus;
+        contig.consensus = padded;
         for (int sample = 1; sample <= samples; ++sample) {
             for (bool complemented : {false, true}) {
                 char name[16];
                 std::snprintf(name, sizeof name, "s%02d.%c", sample, complemented ? 'r' : 'f');
                 const int start = (complemented ? 130 : 110) + generator.Uniform(0, 40);
-                ReadSpec read = generator.ReadFromConsensus(consensus, name, start, kReadLength, complemented, model);
+                const bool carrier = carriers.count(sample) > 0;
+                const bool both = homozygous.count(sample) > 0;
+                const bool onAllele = both || (carrier && onIndelAllele.count(sample) > 0);
+                ReadSpec read = generator.ReadFromConsensus(onAllele ? allele : padded, name, start, kReadLength,
+                                                            complemented, model);
                 AddShadowPeaks(read);
-                if (carriers.count(sample))
-                    ProjectGenerator::FollowSecondAllele(read, consensus, secondAllele);
+                if (onAllele && !both)
+                    ProjectGenerator::FollowSecondAllele(read, allele, consensus);
+                else if (carrier && !both)
+                    ProjectGenerator::FollowSecondAllele(read, padded, secondAllele);
                 contig.reads.push_back(read);
             }
         }

@@ -358,4 +358,56 @@ TEST(ScoreIndelShiftTest, AmbiguityCodesJustAfterAnIndelLeaveItAtItsSite) {
     }
 }
 
+// A heterozygous read that its assembler placed on its indel allele: its
+// calls follow that allele and it carries pads over a deletion's bases, or
+// its bases stand in the reference's pad columns of an insertion. It gives
+// the type, length and site of the same read in the reference frame (its
+// bases on consecutive reference positions from its start in read
+// direction), from either end. A homozygous read on its indel allele (no
+// second peaks) shows no indel.
+TEST(ScoreIndelShiftTest, AReadOnItsIndelAlleleGivesTheIndelOfTheReferenceFrame) {
+    const PlantedIndel planted;
+    const std::string& bases = planted.bases;
+    for (int shift : {3, -5}) {
+        const int length = std::abs(shift);
+        const std::string own = planted.Allele(shift);
+        const std::string pads(static_cast<std::size_t>(length), '*');
+        // The reference, with pad columns for the insertion.
+        const std::string padded = shift > 0 ? bases : bases.substr(0, 149) + pads + bases.substr(149);
+        auto reference = MakeReference(padded);
+        for (bool complemented : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "shift " << shift << (complemented ? ", complemented" : ""));
+            // On the indel allele: pads over the deleted bases, or the
+            // inserted bases in the pad columns; the read's start in read
+            // direction at the reference's first or last column.
+            const std::string onAllele = shift > 0 ? own.substr(0, 149) + pads + own.substr(149) : own;
+            // In the reference frame: the deletion read without pads, from
+            // its start on; the insertion read with pads in the pad columns
+            // (5 bases further into it when it starts 5 columns early).
+            const int frameStart = complemented ? shift : 0;
+            const std::string inFrame =
+                shift > 0 ? own : own.substr(0, 149 - frameStart) + pads + own.substr(149 - frameStart);
+            struct Placement {
+                std::string padded;
+                int alignedStart;
+            } placements[] = {{onAllele, 0}, {inFrame, frameStart}};
+            for (const Placement& placement : placements) {
+                SCOPED_TRACE(placement.padded == onAllele ? "on the indel allele" : "in the reference frame");
+                auto read = MakeRead(placement.padded, placement.alignedStart, complemented);
+                AddShadowPeaks(*read, 0.05);
+                PlantTwoAlleles(*read, own, bases);
+                Scan scan;
+                const ReadIndelCall& call = scan.Run(*read, *reference, 30, 370);
+                EXPECT_GT(call.llr, -1.0);
+                EXPECT_EQ(call.indelLen, shift);
+                EXPECT_EQ(IndelSitePosition(call, complemented), planted.site);
+            }
+            auto homozygous = MakeRead(onAllele, 0, complemented);
+            AddShadowPeaks(*homozygous, 0.05);
+            Scan scan;
+            EXPECT_EQ(scan.Run(*homozygous, *reference, 30, 370).llr, -7.0);
+        }
+    }
+}
+
 }  // namespace
