@@ -121,6 +121,20 @@ int ScoreFrame(const Sequence& read, const IndelScanInput& input, const IndelSca
     return breakpoint;
 }
 
+// A read whose own gap near its breakpoint (a walk index) is the opposite of
+// the shift it shows lies on its indel allele: the shifted allele is the
+// reference's. Then the gap is closed, the walk put in the reference frame,
+// and the result is true.
+bool PutInReferenceFrame(std::vector<IndelWalkedBase>& walk, int breakpoint, int shift, int step) {
+    const int reach = std::abs(shift) + kFrameReach;
+    const int first = std::max(0, breakpoint - reach);
+    const int last = std::min(static_cast<int>(walk.size()) - 1, breakpoint + reach);
+    if (IndelOwnGap(walk, first, last) != -shift)
+        return false;
+    IndelCloseGap(walk, first, last, step);
+    return true;
+}
+
 }  // namespace
 
 int Sequence::GetUsableExtent(int position) const {
@@ -224,18 +238,12 @@ void Sequence::ScoreIndelShift(int refFrom, int refTo, const TextSequence& refer
     const IndelFrameScan scan{detector.TableRows(), bandWidth, gapProbability, start};
     const int breakpoint = ScoreFrame(*this, input, layout, scan, call, carry);
 
-    // A read whose own gap near the breakpoint is the opposite of the shift
-    // it shows lies on its indel allele: the shifted allele is the
-    // reference's, and the read in the reference frame shows the indel.
-    if (call.indelLen == 0 || call.llr <= kNoIndelLlr)
-        return;
+    // A read that shows an indel in its own frame and lies on its indel
+    // allele is scanned again in the reference frame.
     const int lead = inner ? maxInsertion : 0;
-    const int reach = std::abs(call.indelLen) + kFrameReach;
-    const int first = std::max(0, breakpoint + lead - reach);
-    const int last = std::min(static_cast<int>(walk.size()) - 1, breakpoint + lead + reach);
-    if (IndelOwnGap(walk, first, last) != -call.indelLen)
+    if (call.indelLen == 0 || call.llr <= kNoIndelLlr ||
+        !PutInReferenceFrame(walk, breakpoint + lead, call.indelLen, step))
         return;
-    IndelCloseGap(walk, first, last, step);
     input = ObserveWalk(*this, walk, layout);
     call = before;
     carriedSums = sumsBefore;

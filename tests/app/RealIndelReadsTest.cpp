@@ -100,7 +100,8 @@ std::string AceText(std::string consensus, std::vector<AceRead> reads, bool flip
             out += text.substr(i, 60) + "\n";
         return out;
     };
-    const int bases = static_cast<int>(std::count_if(consensus.begin(), consensus.end(), [](char c) { return c != '*'; }));
+    const int bases =
+        static_cast<int>(std::count_if(consensus.begin(), consensus.end(), [](char c) { return c != '*'; }));
     std::string ace = "AS 1 " + std::to_string(reads.size()) + "\n\nCO Contig1 " + std::to_string(columns) + " " +
                       std::to_string(reads.size()) + " 1 U\n" + wrapped(consensus) + "\nBQ\n";
     for (int i = 0; i < bases; ++i)
@@ -152,8 +153,8 @@ protected:
     std::string Analyse(const std::string& ace)
     {
         WriteFile(dir / "edit_dir/real.ace", ace);
-        const RunResult run = TestSupport::Run(TERVALION_PROGRAM, {"-source", "1", "3", "-indel", "15", "-update", "off"},
-                                               options);
+        const RunResult run =
+            TestSupport::Run(TERVALION_PROGRAM, {"-source", "1", "3", "-indel", "15", "-update", "off"}, options);
         EXPECT_EQ(run.status, 0) << run.err;
         std::string found;
         for (const std::string& line : ReportBlock(run.out, "INDELPOLY")) {
