@@ -197,7 +197,7 @@ public:
     int ClipAtReferencePosition(int referenceIndex, const TextSequence& reference);
 
     // ---- Read data setters (defined with the read loader) ----
-    // Padded bases, the map and a first clip (0 to n - 1).
+    // Padded bases, the map, the ambiguity-coded bases and a first clip (0 to n - 1).
     void SetPaddedBases(const String& padded);
     // The quality clip from two padded positions counted from 1.
     void SetQualityClip(int start, int end);
@@ -211,6 +211,10 @@ public:
     // bases and map, the clip, usable, the two file flags and every per-base array) with those
     // of loaded, a read of the same placement that a load filled.
     void TakeReadData(Sequence& loaded);
+    // Whether base index (contig orientation) was called with an ambiguity
+    // code of two or three bases (R, Y, S, W, K, M, B, D, H, V), which base
+    // holds as 'N' like an undetermined call.
+    bool IsAmbiguityCode(int index) const;
 
     // ---- Per-read trace statistics (defined with the trace statistics) ----
     // Attaches the read, loads it, trims its clip by quality (minQuality over
@@ -289,6 +293,7 @@ public:
     int paddedLength = 0;               // characters of the padded text
     std::unique_ptr<int[]> paddedToUnpadded;    // per padded index: k, or -j at a pad after j bases
     OffsetArray<char> base;             // primary base 'A', 'C', 'G', 'T' or 'N'
+    std::vector<int> ambiguityCodes;    // ascending: the bases called R, Y, S, W, K, M, B, D, H or V
     OffsetArray<char> secondBase;       // secondary base, 'N' for none; lower-case: rejected
     std::unique_ptr<signed char[]> quality;     // 0..n+1: quality capped for the analysis (59)
     OffsetArray<int> ampA;              // trace amplitude of channel A at the base

@@ -1,5 +1,6 @@
 // The read data setters: what the read loader stores into a read from its
 // ACE lines, its PHD file and its .poly file, in that calling order.
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -40,6 +41,17 @@ char UpperCase(char c)
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// The codes of two or three bases that base callers write at mixed peaks.
+bool IsAmbiguityLetter(char c)
+{
+    switch (c) {
+    case 'R': case 'Y': case 'S': case 'W': case 'K': case 'M': case 'B': case 'D': case 'H': case 'V':
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 void Sequence::SetPaddedBases(const String& padded)
@@ -56,6 +68,7 @@ void Sequence::SetPaddedBases(const String& padded)
     clipStart = 0;
     clipEnd = n - 1;
     base.Reset(1, n);
+    ambiguityCodes.clear();
     // A pad maps to minus the number of bases before it (0 before the first).
     int k = 0;
     for (int i = 0; i < count; ++i) {
@@ -67,7 +80,14 @@ void Sequence::SetPaddedBases(const String& padded)
         paddedToUnpadded[i] = ++k;
         const char upper = UpperCase(c);
         base[k] = IsCalledBase(upper) ? upper : 'N';
+        if (IsAmbiguityLetter(upper))
+            ambiguityCodes.push_back(k);
     }
+}
+
+bool Sequence::IsAmbiguityCode(int index) const
+{
+    return std::binary_search(ambiguityCodes.begin(), ambiguityCodes.end(), index);
 }
 
 void Sequence::SetQualityClip(int start, int end)
@@ -186,6 +206,7 @@ void Sequence::TakeReadData(Sequence& loaded)
     swap(phdPeak, loaded.phdPeak);
     swap(rawSecondBase, loaded.rawSecondBase);
     base.Swap(loaded.base);
+    ambiguityCodes.swap(loaded.ambiguityCodes);
     secondBase.Swap(loaded.secondBase);
     callScore.Swap(loaded.callScore);
     callType.Swap(loaded.callType);

@@ -59,6 +59,22 @@ char HomozygousCode(bool gapMode, bool insertion, bool shows)
     return shows ? 'S' : 'L';
 }
 
+// Whether read covers the site at aligned: its base there is called, or
+// called with an ambiguity code (which the read's base holds as 'N'; base
+// callers write them where the two alleles' peaks are about equal, as they
+// are just after a heterozygous indel). At a deletion a read whose own
+// deletion puts a pad at the site covers it too: the pad counts as the
+// base before it.
+bool CoversSite(Sequence& read, int aligned, bool deletion)
+{
+    if (deletion ? read.SpansPosition(aligned) : read.HasCalledBaseAt(aligned))
+        return true;
+    // The lookup left the base that stands for the site current (at a pad
+    // of an insertion, none).
+    return read.GetUnpaddedIndex(aligned) >= 1 && read.currentIndex >= 1 &&
+           read.IsAmbiguityCode(read.currentIndex);
+}
+
 struct LocusRead {
     char state = 'a';       // 'a' covers, 'p' carries, 'z' no genotype, 'w' not a representative
     String sampleId;
@@ -343,11 +359,7 @@ void IndelDetector::GenotypeLocus(Contig& contig, const IndelLocus& locus, const
             genotype.score = own.percent;
             genotype.value = own.probability;
         }
-        // At a deletion a read whose own deletion puts a pad at posn still
-        // covers the locus: the pad counts as the base before it.
-        const bool covers =
-            read != nullptr && (deletion ? read->SpansPosition(aligned) : read->HasCalledBaseAt(aligned));
-        if (!covers) {
+        if (read == nullptr || !CoversSite(*read, aligned, deletion)) {
             genotype.code = 'X';
             genotype.readPosition = kNoBaseReadPosition;
         } else {

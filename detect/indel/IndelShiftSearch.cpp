@@ -54,7 +54,8 @@ IndelShiftSearch::IndelShiftSearch(const IndelTableRows& tables, const std::vect
         letterIndex[i] = IndelLetterIndex(letters[i]);
     for (int i = 0; i < n; ++i) {
         const IndelObservation& o = observations[i];
-        const int b = IndelBinIndex(o.qualityBin);
+        // Bins the tables lack, and bases called 'N', score 0.0.
+        const int b = o.observed[0] == 'N' ? -1 : IndelBinIndex(o.qualityBin);
         const int observed = IndelObservedIndex(o.observed[0], o.observed[1]);
         double* row = &mixedRows[static_cast<std::size_t>(i) * kMixedGenotypeCount];
         for (int code = 0; code < kMixedGenotypeCount; ++code)
@@ -271,7 +272,7 @@ int IndelShiftSearch::PlaceInsertion(int bp, int length) const
     // the latest candidate pairs: the reference model before the inserted
     // stretch, the gap codes over it, the shifted codes after it.
     const int first = std::max(length + 1, bp - length - 1);
-    const int last = std::min(n - 1, bp + length + 1);
+    const int last = std::min(n - 1, bp + 2 * length + 2);
     int placed = bp;
     double best = -std::numeric_limits<double>::infinity();
     for (int b = first; b <= last; ++b) {

@@ -20,13 +20,17 @@
 namespace Tervalion {
 
 // One scored read base: its observed code (called and secondary base, each
-// A, C, G, T or N), quality bin, reference code (reference letter and 'N')
-// and reference position.
+// A, C, G, T or N), quality bin, reference code (reference letter and 'N'),
+// reference position and read position (contig orientation). A base called
+// 'N' (any call but A, C, G or T) scores 0.0 under every code, the reference
+// model's, every genotype code and every gap code alike: it weighs no
+// hypothesis against another and keeps the place of its reference letter.
 struct IndelObservation {
     std::string observed;
     int qualityBin = 0;
     std::string reference;
     int referencePosition = 0;
+    int readPosition = 0;
 };
 
 class IndelShiftSearch {
@@ -45,13 +49,16 @@ public:
 
     // Where an insertion of length bases sits, after Run has found it at the
     // breakpoint bp (the index of its observation): the reference position
-    // of the breakpoint within length + 1 observations of bp that explains
-    // the observations best when the length ones before it carry the
-    // inserted bases and every one from it on pairs with its shifted
-    // reference letter (the first of equal ones). After an insertion Run
-    // leaves length + 1 observations unmatched, and the inserted ones serve
-    // as well as any: its breakpoints lie anywhere from the first inserted
-    // base to the base after the insertion, while here only the true one fits.
+    // of the breakpoint from length + 1 observations before bp to
+    // 2 length + 2 after it that explains the observations best when the
+    // length ones before it carry the inserted bases and every one from it
+    // on pairs with its shifted reference letter (the first of equal ones).
+    // After an insertion Run leaves length + 1 observations unmatched, and
+    // the inserted ones serve as well as any: its breakpoints lie anywhere
+    // from the first inserted base to the base after the insertion, and up
+    // to length + 1 bases earlier where the read's calls follow the inserted
+    // bases (a read that its assembler placed on its insertion allele, put
+    // in the reference frame), while here only the true one fits.
     int PlaceInsertion(int bp, int length) const;
     // The index of the observation at the breakpoint of Run's best hypothesis.
     int BestBreakpoint() const { return bestBreakpoint; }

@@ -8,7 +8,6 @@
 #include "IndelReadScore.h"
 #include "ReadIndelCall.h"
 #include "Sequence.h"
-#include "TextSequence.h"
 
 namespace Tervalion {
 
@@ -52,8 +51,8 @@ void WalkReadDirection(const Sequence& read, int first, int steps, Visit visit) 
 
 }  // namespace
 
-void ScoreIndelTraceEvidence(const Sequence& read, const TextSequence& reference, ReadIndelCall& call,
-                             double diff, int walkStart, int observations, IndelTraceCarry& carry) {
+void ScoreIndelTraceEvidence(const Sequence& read, ReadIndelCall& call, double diff, int walkStart,
+                             int downstreamStart, int observations, IndelTraceCarry& carry) {
     BuildBaseCodeTable();
     const int downstream = call.downstreamLen;
 
@@ -88,13 +87,14 @@ void ScoreIndelTraceEvidence(const Sequence& read, const TextSequence& reference
         call.upstreamQ = carry.upstreamQ;
     }
 
-    // Downstream, from the breakpoint on: only positions with a secondary peak.
+    // Downstream, from the breakpoint's base on: only positions with a
+    // secondary peak. The base is the observation's own, also where the
+    // read's alignment would pair its reference position with another base
+    // (a base in the reference's pad columns, a read put in the reference
+    // frame).
     LetterTallies down;
     std::vector<double> downRatios;
-    int first = read.GetReadPosition(reference.GetAlignedPosition(call.indelPosn));
-    if (read.complemented)
-        first = read.length + 1 - first;
-    WalkReadDirection(read, first, downstream, [&](int pos) {
+    WalkReadDirection(read, downstreamStart, downstream, [&](int pos) {
         const int channel = ChannelAt(read, pos);
         if (channel < 0 || read.rawSecondBase[pos] == 'N')
             return;

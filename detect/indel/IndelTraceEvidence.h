@@ -8,7 +8,6 @@
 namespace Tervalion {
 
 class Sequence;
-class TextSequence;
 struct ReadIndelCall;
 
 // What the scan carries from one call to the next. With useCarried 0 the
@@ -23,10 +22,11 @@ struct IndelTraceCarry {
 };
 
 // diff = pIndel - pNonIndel (above 0), walkStart the contig-orientation read
-// position where the scan's walk began, observations their number; call
-// holds the search's results (downstreamLen above 10). Writes upstreamQ,
-// htDrop, htRatio, upHtRatio, llr and, when the models run, nsallr.
-void ScoreIndelTraceEvidence(const Sequence& read, const TextSequence& reference, ReadIndelCall& call,
-                             double diff, int walkStart, int observations, IndelTraceCarry& carry);
+// position where the scan's walk began, downstreamStart that of the base of
+// the breakpoint's observation, observations their number; call holds the
+// search's results (downstreamLen above 10). Writes upstreamQ, htDrop,
+// htRatio, upHtRatio, llr and, when the models run, nsallr.
+void ScoreIndelTraceEvidence(const Sequence& read, ReadIndelCall& call, double diff, int walkStart,
+                             int downstreamStart, int observations, IndelTraceCarry& carry);
 
 }  // namespace Tervalion

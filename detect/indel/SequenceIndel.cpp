@@ -8,6 +8,7 @@
 
 #include "BaseCodeTable.h"
 #include "IndelDetector.h"
+#include "IndelReadFrame.h"
 #include "IndelReadScore.h"
 #include "IndelSecondPeak.h"
 #include "IndelShiftSearch.h"
@@ -28,11 +29,110 @@ constexpr int kMinObservations = 5;
 // The second stage needs more observations than this after the breakpoint.
 constexpr int kMinDownstream = 10;
 
+// How far beyond an indel's length, on either side of a read's breakpoint,
+// the read's own gap is looked for: an assembler places the gap where the
+// calls fit best, which is not always where the two alleles part.
+constexpr int kFrameReach = 10;
+
 // The reference letter at unpadded position p; 'N' outside the sequence.
 char ReferenceLetter(const TextSequence& reference, int p) {
     if (p < 1 || p > reference.length)
         return 'N';
     return IndelLetter(reference.bases[p]);
+}
+
+// What the letters around the observations come from.
+struct IndelScanLayout {
+    const TextSequence& reference;
+    int refStart;       // the reference start of the range, in read direction
+    int step;           // 1 for a read in contig orientation, -1 for a complemented one
+    bool inner;         // near an end of the reference: the walk's ends supply the letters
+    int maxInsertion;
+    int maxDeletion;
+};
+
+// The observations of a scan and its letters R: maxInsertion before the
+// first observation, one per observation, maxDeletion after the last.
+struct IndelScanInput {
+    std::vector<IndelObservation> observations;
+    std::string letters;
+};
+
+IndelScanInput ObserveWalk(const Sequence& read, const std::vector<IndelWalkedBase>& walk,
+                           const IndelScanLayout& layout) {
+    IndelScanInput input;
+    input.observations.reserve(walk.size());
+    input.letters.reserve(walk.size() + layout.maxInsertion + layout.maxDeletion);
+    if (!layout.inner)
+        for (int k = layout.maxInsertion; k >= 1; --k)
+            input.letters += ReferenceLetter(layout.reference, layout.refStart - layout.step * k);
+    for (const IndelWalkedBase& walked : walk) {
+        const char letter = ReferenceLetter(layout.reference, walked.referencePosition);
+        input.letters += letter;
+        if (!walked.observation)
+            continue;
+        const int pos = walked.readPosition;
+        IndelObservation o;
+        o.observed = std::string{IndelLetter(read.base[pos]), IndelSecondBase(read, pos)};
+        o.qualityBin = IndelQualityBin(read.quality[pos]);
+        o.reference = std::string{letter, 'N'};
+        o.referencePosition = walked.referencePosition;
+        o.readPosition = pos;
+        input.observations.push_back(o);
+    }
+    if (!layout.inner && !input.observations.empty()) {
+        const int last = input.observations.back().referencePosition;
+        for (int k = 1; k <= layout.maxDeletion; ++k)
+            input.letters += ReferenceLetter(layout.reference, last + layout.step * k);
+    }
+    return input;
+}
+
+// What every scan of one read shares: the tables, the alignment's band and
+// gap probability, and where the walk starts.
+struct IndelFrameScan {
+    const IndelTableRows& rows;
+    int bandWidth;
+    double gapProbability;
+    int walkStart;
+};
+
+// The search over one frame's observations, the trace evidence and the
+// insertion's placement, into call; returns the observation index of the
+// search's breakpoint.
+int ScoreFrame(const Sequence& read, const IndelScanInput& input, const IndelScanLayout& layout,
+               const IndelFrameScan& scan, ReadIndelCall& call, IndelTraceCarry& carry) {
+    const int count = static_cast<int>(input.observations.size());
+    IndelShiftSearch search(scan.rows, input.observations, input.letters, layout.maxInsertion, layout.maxDeletion);
+    search.Run(scan.bandWidth, scan.gapProbability, call);
+
+    // indelLen keeps its sign, so insertions and deletions stay apart.
+    const double diff = call.pIndel - call.pNonIndel;
+    const int breakpoint = search.BestBreakpoint();
+    if (diff > 0.0 && call.downstreamLen > kMinDownstream)
+        ScoreIndelTraceEvidence(read, call, diff, scan.walkStart, input.observations[breakpoint].readPosition,
+                                count, carry);
+    else
+        call.llr = kNoIndelLlr;
+    // The trace evidence starts at the search's breakpoint; the call then
+    // places an insertion where its inserted bases are.
+    if (call.indelLen < 0)
+        call.indelPosn = search.PlaceInsertion(breakpoint, -call.indelLen);
+    return breakpoint;
+}
+
+// A read whose own gap near its breakpoint (a walk index) is the opposite of
+// the shift it shows lies on its indel allele: the shifted allele is the
+// reference's. Then the gap is closed, the walk put in the reference frame,
+// and the result is true.
+bool PutInReferenceFrame(std::vector<IndelWalkedBase>& walk, int breakpoint, int shift, int step) {
+    const int reach = std::abs(shift) + kFrameReach;
+    const int first = std::max(0, breakpoint - reach);
+    const int last = std::min(static_cast<int>(walk.size()) - 1, breakpoint + reach);
+    if (IndelOwnGap(walk, first, last) != -shift)
+        return false;
+    IndelCloseGap(walk, first, last, step);
+    return true;
 }
 
 }  // namespace
@@ -110,60 +210,45 @@ void Sequence::ScoreIndelShift(int refFrom, int refTo, const TextSequence& refer
     if (refStart < 1 || refStart >= refLength || span < 1 || span > n - 1 || start < 1 || start > n)
         return;
 
-    // Observations and the reference letters around them, in read direction.
+    // Every walked base pairs with the reference position its alignment
+    // gives; near either end of the reference the first maxInsertion and the
+    // last maxDeletion of them only supply letters. Every other base is an
+    // observation, whatever its call: one that is not A, C, G or T scores
+    // the same under every hypothesis, so it keeps its place.
     const int step = complemented ? -1 : 1;
-    std::vector<IndelObservation> observations;
-    observations.reserve(span);
-    std::string letters;
-    letters.reserve(span + maxInsertion + maxDeletion);
-    auto observe = [&](int pos, int refPos, char letter) {
-        IndelObservation o;
-        o.observed = std::string{IndelLetter(base[pos]), IndelSecondBase(*this, pos)};
-        o.qualityBin = IndelQualityBin(quality[pos]);
-        o.reference = std::string{letter, 'N'};
-        o.referencePosition = refPos;
-        observations.push_back(o);
-        letters += letter;
-    };
-    // Near either end of the reference the first maxInsertion and the last
-    // maxDeletion walked positions only supply letters.
     const bool inner = refFrom < maxInsertion || std::abs(refTo - refLength) < maxDeletion;
-    if (!inner)
-        for (int k = maxInsertion; k >= 1; --k)
-            letters += ReferenceLetter(reference, refStart - step * k);
+    std::vector<IndelWalkedBase> walk;
+    walk.reserve(span);
     for (int i = 0; i < span; ++i) {
         const int pos = start + step * i;
-        const int refPos = reference.GetUnpaddedPosition(GetAlignedPosition(pos));
-        const char letter = ReferenceLetter(reference, refPos);
-        if (inner && (i < maxInsertion || i >= span - maxDeletion))
-            letters += letter;
-        else if (IndelLetter(base[pos]) != 'N')
-            observe(pos, refPos, letter);
+        const bool lettersOnly = inner && (i < maxInsertion || i >= span - maxDeletion);
+        walk.push_back({pos, reference.GetUnpaddedPosition(GetAlignedPosition(pos)), !lettersOnly});
     }
-    if (!inner && !observations.empty()) {
-        const int last = observations.back().referencePosition;
-        for (int k = 1; k <= maxDeletion; ++k)
-            letters += ReferenceLetter(reference, last + step * k);
-    }
-    const int count = static_cast<int>(observations.size());
-    if (count < kMinObservations)
+    const IndelScanLayout layout{reference, refStart, step, inner, maxInsertion, maxDeletion};
+    IndelScanInput input = ObserveWalk(*this, walk, layout);
+    if (static_cast<int>(input.observations.size()) < kMinObservations)
         return;
 
-    IndelShiftSearch search(detector.TableRows(), observations, letters, maxInsertion, maxDeletion);
-    search.Run(bandWidth, gapProbability, call);
+    // The scan in the read's own frame; the record and the carried tallies
+    // as they were, for a second scan in the reference frame.
+    const ReadIndelCall before = call;
+    const std::map<char, double> sumsBefore = carriedSums;
+    const std::map<char, int> countsBefore = carriedCounts;
+    IndelTraceCarry carry{useCarried, carriedSums, carriedCounts, carriedUpstreamQ};
+    const IndelFrameScan scan{detector.TableRows(), bandWidth, gapProbability, start};
+    const int breakpoint = ScoreFrame(*this, input, layout, scan, call, carry);
 
-    // indelLen keeps its sign, so insertions and deletions stay apart.
-    const double diff = call.pIndel - call.pNonIndel;
-    if (diff > 0.0 && call.downstreamLen > kMinDownstream) {
-        IndelTraceCarry carry{useCarried, carriedSums, carriedCounts, carriedUpstreamQ};
-        ScoreIndelTraceEvidence(*this, reference, call, diff, start, count, carry);
-    } else {
-        call.llr = kNoIndelLlr;
-    }
-    // The trace evidence starts at the search's breakpoint; the call then
-    // places an insertion where its inserted bases are.
-    if (call.indelLen < 0)
-        call.indelPosn = search.PlaceInsertion(search.BestBreakpoint(), -call.indelLen);
+    // A read that shows an indel in its own frame and lies on its indel
+    // allele is scanned again in the reference frame.
+    const int lead = inner ? maxInsertion : 0;
+    if (call.indelLen == 0 || call.llr <= kNoIndelLlr ||
+        !PutInReferenceFrame(walk, breakpoint + lead, call.indelLen, step))
+        return;
+    input = ObserveWalk(*this, walk, layout);
+    call = before;
+    carriedSums = sumsBefore;
+    carriedCounts = countsBefore;
+    ScoreFrame(*this, input, layout, scan, call, carry);
 }
 
 }  // namespace Tervalion

@@ -91,6 +91,20 @@ TEST_F(ReadDataSettersTest, PaddedBasesGiveTheMapTheBasesAndAFirstClip)
     EXPECT_EQ(read.paddedLength, 0);
 }
 
+TEST_F(ReadDataSettersTest, AmbiguityCodesAreKeptBesideTheirNBases)
+{
+    // Every call but A, C, G or T stays 'N' in the bases; those of two or
+    // three bases (in either case) are kept apart from N, X and the like.
+    Sequence& r = Loaded("AR*ymNXkB-VdhSwTG");
+    EXPECT_EQ(Bases(r), "ANNNNNNNNNNNNNTG");
+    EXPECT_EQ(r.ambiguityCodes, (std::vector<int>{2, 3, 4, 7, 8, 10, 11, 12, 13, 14}));
+    for (int k = 1; k <= r.length; ++k)
+        EXPECT_EQ(r.IsAmbiguityCode(k), k != 1 && k != 5 && k != 6 && k != 9 && k < 15) << k;
+    // A reload starts afresh.
+    Loaded("ACGT");
+    EXPECT_TRUE(read.ambiguityCodes.empty());
+}
+
 TEST_F(ReadDataSettersTest, QualityClipFromPaddedPositions)
 {
     // "*AC*GT*" maps to 0, 1, 2, -2, 3, 4, -4: n = 4, L = 7.

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "ProjectGenerator.h"
 
@@ -102,26 +104,109 @@ public:
     // showing secondAllele.
     ProjectSpec Project(const std::string& secondAllele, const std::set<int>& carriers, int samples = kSamples)
     {
+        return ProjectOnIndelAllele(secondAllele, carriers, {}, {}, samples);
+    }
+
+    // The project of Project with the reads of the carriers in onIndelAllele
+    // placed as an assembler places a heterozygous read whose calls follow
+    // its indel allele: their calls follow secondAllele and their second
+    // peaks the consensus; at a deletion they carry pads over the deleted
+    // bases, at an insertion their inserted bases stand in pad columns that
+    // the consensus then has before kSite (where the other reads have pads).
+    // The reads of the samples in homozygous show secondAllele alone, placed
+    // on it likewise.
+    ProjectSpec ProjectOnIndelAllele(const std::string& secondAllele, const std::set<int>& carriers,
+                                     const std::set<int>& onIndelAllele, const std::set<int>& homozygous = {},
+                                     int samples = kSamples)
+    {
+        const int deleted = static_cast<int>(consensus.size()) - static_cast<int>(secondAllele.size());
+        const std::string pads(static_cast<std::size_t>(std::abs(deleted)), '*');
+        const std::size_t site = kSite - 1;
+        // Both alleles in the contig's columns; pad columns only for reads on
+        // an insertion allele.
+        const bool padColumns = deleted < 0 && !(onIndelAllele.empty() && homozygous.empty());
+        const std::string padded = padColumns ? consensus.substr(0, site) + pads + consensus.substr(site) : consensus;
+        const std::string allele =
+            deleted > 0 ? secondAllele.substr(0, site) + pads + secondAllele.substr(site) : secondAllele;
         TraceModel model;
         model.minQuality = 40;
         ContigSpec contig;
         contig.name = "contig1";
-        contig.consensus = consensus;
+        contig.consensus = padded;
         for (int sample = 1; sample <= samples; ++sample) {
             for (bool complemented : {false, true}) {
                 char name[16];
                 std::snprintf(name, sizeof name, "s%02d.%c", sample, complemented ? 'r' : 'f');
                 const int start = (complemented ? 130 : 110) + generator.Uniform(0, 40);
-                ReadSpec read = generator.ReadFromConsensus(consensus, name, start, kReadLength, complemented, model);
+                const bool carrier = carriers.count(sample) > 0;
+                const bool both = homozygous.count(sample) > 0;
+                const bool onAllele = both || (carrier && onIndelAllele.count(sample) > 0);
+                ReadSpec read = generator.ReadFromConsensus(onAllele ? allele : padded, name, start, kReadLength,
+                                                            complemented, model);
                 AddShadowPeaks(read);
-                if (carriers.count(sample))
-                    ProjectGenerator::FollowSecondAllele(read, consensus, secondAllele);
+                if (onAllele && !both)
+                    ProjectGenerator::FollowSecondAllele(read, allele, consensus);
+                else if (carrier && !both)
+                    ProjectGenerator::FollowSecondAllele(read, padded, secondAllele);
                 contig.reads.push_back(read);
             }
         }
         ProjectSpec project;
         project.contigs.push_back(contig);
         return project;
+    }
+
+    // Writes ambiguity codes as base callers write them where a read's two
+    // alleles' peaks are about equal, as they are just after a heterozygous
+    // indel: at the bases of the read (counted in read direction from the
+    // first) whose second peak is at least half as high as the call, the call
+    // becomes the code of both bases, in the ACE file (on the contig's
+    // strand) and the PHD file, and the .poly file gives it no area and no
+    // second base.
+    static void WriteAmbiguityCodes(ReadSpec& read, const std::set<int>& which)
+    {
+        // Trace positions (read order) of the read's bases in padded order.
+        std::vector<std::size_t> padIndex;
+        for (std::size_t i = 0; i < read.padded.size(); ++i)
+            if (read.padded[i] != '*')
+                padIndex.push_back(i);
+        const std::size_t n = read.trace.size();
+        int mixed = 0;
+        for (std::size_t t = 0; t < n; ++t) {
+            TraceBase& base = read.trace[t];
+            if (base.secondBase == 'N' || base.secondArea < 0.5 * base.area || which.count(mixed++) == 0)
+                continue;
+            const char code = AmbiguityCode(base.base, base.secondBase);
+            base.base = code;
+            base.area = 0;
+            base.secondBase = 'N';
+            base.secondPeak = 0;
+            base.secondArea = 0;
+            const std::size_t j = read.complemented ? n - 1 - t : t;
+            read.padded[padIndex[j]] = read.complemented ? ComplementCode(code) : code;
+        }
+    }
+    // The code of two different bases (R for A and G, ...).
+    static char AmbiguityCode(char a, char b)
+    {
+        const std::string pair = a < b ? std::string{a, b} : std::string{b, a};
+        const char* const pairs[] = {"AG", "CT", "CG", "AT", "GT", "AC"};
+        const char codes[] = "RYSWKM";
+        for (int i = 0; i < 6; ++i)
+            if (pair == pairs[i])
+                return codes[i];
+        throw std::invalid_argument("no ambiguity code for " + pair);
+    }
+    // The code of the complementary bases.
+    static char ComplementCode(char code)
+    {
+        switch (code) {
+        case 'R': return 'Y';
+        case 'Y': return 'R';
+        case 'K': return 'M';
+        case 'M': return 'K';
+        default: return code;     // S and W are their own
+        }
     }
 
     // Real traces show a second peak under nearly every call: a shadow in

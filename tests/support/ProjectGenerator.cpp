@@ -191,10 +191,13 @@ void ProjectGenerator::FollowSecondAllele(ReadSpec& read, const std::string& con
                                           const std::string& secondAllele, double ratio, double primaryShare)
 {
     const long long n = static_cast<long long>(read.trace.size());
-    // The second allele's index of consensus column c (0-based).
-    const long long shift = read.complemented ? static_cast<long long>(consensus.size()) -
-                                                    static_cast<long long>(secondAllele.size())
-                                              : 0;
+    // The consensus' bases before each of its columns; its pad columns hold
+    // no base of the second allele.
+    std::vector<long long> bases(consensus.size() + 1, 0);
+    for (std::size_t c = 0; c < consensus.size(); ++c)
+        bases[c + 1] = bases[c] + (consensus[c] == '*' ? 0 : 1);
+    // The second allele's index of the consensus base at column c (0-based).
+    const long long shift = read.complemented ? bases.back() - static_cast<long long>(secondAllele.size()) : 0;
     long long column = read.afStart - 1;
     long long j = 0;    // unpadded bases before the column, contig orientation
     for (char c : read.padded) {
@@ -202,7 +205,14 @@ void ProjectGenerator::FollowSecondAllele(ReadSpec& read, const std::string& con
             ++column;
             continue;
         }
-        const long long q = column++ - shift;
+        const bool inConsensus = column >= 0 && column < static_cast<long long>(consensus.size());
+        const bool onPad = inConsensus && consensus[static_cast<std::size_t>(column)] == '*';
+        const long long q = (inConsensus ? bases[static_cast<std::size_t>(column)] : column) - shift;
+        ++column;
+        if (onPad) {
+            ++j;
+            continue;
+        }
         const long long t = read.complemented ? n - 1 - j : j;
         ++j;
         if (q < 0 || q >= static_cast<long long>(secondAllele.size()) || t < 0 || t >= n)

@@ -195,11 +195,13 @@ public:
     // calls: wherever the second allele's base differs from the call, a
     // second peak of ratio times the call's height, the call keeping
     // primaryShare of its own. secondAllele is the other allele's sequence
-    // against the consensus (no pads in either): for a read in contig
-    // orientation its first base stands at consensus column 1, for a
-    // complemented read its last base at the consensus' last column, as a
+    // (no pads) against the consensus' bases (the consensus may have pad
+    // columns, of which the allele has no base): for a read in contig
+    // orientation its first base stands at the consensus' first base, for a
+    // complemented read its last base at the consensus' last base, as a
     // heterozygous indel reads from either end; so an indel in the second
-    // allele mixes the trace from the indel on, in read direction.
+    // allele mixes the trace from the indel on, in read direction. Read
+    // bases in the consensus' pad columns get no second peak.
     static void FollowSecondAllele(ReadSpec& read, const std::string& consensus, const std::string& secondAllele,
                                    double ratio = 0.8, double primaryShare = 0.55);
 

@@ -198,6 +198,39 @@ TEST_F(IndelGenotypingTest, ReadsWithoutACalledBaseAtTheLocusGetX)
     }
 }
 
+TEST_F(IndelGenotypingTest, AReadWithAnAmbiguityCodeAtTheLocusCoversIt)
+{
+    // Base callers write ambiguity codes where two alleles' peaks are about
+    // equal, as just after a heterozygous indel; the read holds them as 'N'.
+    // Carriers with 'R' at 200, with 'W' at 199 and pads over 200 .. 202, and
+    // with 'N' at 200: the code covers the locus and keeps its genotype, at a
+    // deletion also as the base that the pads after it count as; 'N' does not.
+    struct Case {
+        int indelLen;
+        std::string codes;      // coded, codedPad, unknown
+    } cases[] = {{-3, "HXX"}, {3, "HHX"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.indelLen);
+        UseConsensus(bases);
+        locus.indelLen = c.indelLen;
+        detector.readCalls.clear();
+        std::string coded = bases, codedPad = bases, unknown = bases;
+        coded[199] = 'R';
+        codedPad.replace(198, 4, "W***");
+        unknown[199] = 'N';
+        Read("coded", coded);
+        Read("codedPad", codedPad);
+        Read("unknown", unknown);
+        for (const char* name : {"coded", "codedPad", "unknown"})
+            Give(name, MakeCall(2.0, 200, c.indelLen));
+        Genotype();
+        EXPECT_EQ(Codes(), c.codes);
+        EXPECT_EQ(At("coded").readPosition, 200);
+        EXPECT_EQ(At("codedPad").readPosition, c.indelLen > 0 ? 199 : 10);
+        EXPECT_EQ(At("unknown").readPosition, 10);
+    }
+}
+
 TEST_F(IndelGenotypingTest, WithSamplesEveryReadOfACarrierSampleCarriesItsBestRead)
 {
     // Two samples whose best calls have llr 2.0: 0.280005, then 0.741841.

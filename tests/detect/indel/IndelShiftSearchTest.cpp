@@ -18,7 +18,8 @@ namespace {
 
 // The search as defined, cell by cell: the reference model, then for every
 // shift the whole (n + 1) x (n + 1) matrix of which only the band is
-// computed, and every breakpoint in order; the values looked up in the maps.
+// computed, and every breakpoint in order; the values looked up in the maps,
+// but 0.0 for an observation called 'N'.
 ReadIndelCall DefinedSearch(IndelDetector& detector, const std::vector<IndelObservation>& obs,
                             const std::string& letters, int maxInsertion, int maxDeletion, int bandWidth,
                             double gapProbability)
@@ -29,9 +30,11 @@ ReadIndelCall DefinedSearch(IndelDetector& detector, const std::vector<IndelObse
     auto letter = [&](int index) {
         return index < 0 || index >= static_cast<int>(letters.size()) ? 'N' : letters[index];
     };
+    auto uncalled = [&](int i) { return obs[i].observed[0] == 'N'; };
     std::vector<double> cum(n);
     for (int i = 0; i < n; ++i) {
-        call.pNonIndel += detector.singleAlleleTable[obs[i].qualityBin][obs[i].reference][obs[i].observed];
+        if (!uncalled(i))
+            call.pNonIndel += detector.singleAlleleTable[obs[i].qualityBin][obs[i].reference][obs[i].observed];
         cum[i] = call.pNonIndel;
     }
     const int W = n < bandWidth ? n - 2 : bandWidth;
@@ -51,7 +54,7 @@ ReadIndelCall DefinedSearch(IndelDetector& detector, const std::vector<IndelObse
             M[j][0] = g + M[j - 1][0];
         }
         auto mixed = [&](int i, const std::string& code) {
-            return detector.mixedAlleleTable[obs[i].qualityBin][code][obs[i].observed];
+            return uncalled(i) ? 0.0 : detector.mixedAlleleTable[obs[i].qualityBin][code][obs[i].observed];
         };
         auto genotype = [&](int i) { return IndelGenotypeCode(letter(i + maxInsertion), letter(i + maxInsertion + s)); };
         for (int i = 1; i <= n; ++i)
@@ -154,10 +157,14 @@ TEST(IndelShiftSearchTest, TheSearchGivesTheDefinedResultsAtEveryLength) {
     for (int count : counts) {
         for (int shift : {-3, 2}) {
             ScanInput input = HeterozygousRead(random, count, count / 3, shift, 10 + random() % 50);
-            // Noise: some calls and secondaries at random.
-            for (IndelObservation& o : input.observations)
+            // Noise: some calls and secondaries at random, and bases called
+            // 'N' (ambiguity codes as the read holds them).
+            for (IndelObservation& o : input.observations) {
                 if (random() % 5 == 0)
                     o.observed[random() % 2] = kBases[random() % 4];
+                if (random() % 7 == 0)
+                    o.observed[0] = 'N';
+            }
             // Ten shifts, and nine (an odd number: the last aligned alone).
             for (int maxDeletion : {5, 4}) {
                 input.maxDeletion = maxDeletion;

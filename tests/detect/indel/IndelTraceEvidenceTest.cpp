@@ -35,7 +35,7 @@ protected:
     }
     void Run(int useCarried = 0, double carriedQ = -1.0) {
         IndelTraceCarry carry{useCarried, sums, counts, carriedQ};
-        ScoreIndelTraceEvidence(*read, *reference, call, call.pIndel - call.pNonIndel, 1, 24, carry);
+        ScoreIndelTraceEvidence(*read, call, call.pIndel - call.pNonIndel, 1, 21, 24, carry);
     }
 };
 

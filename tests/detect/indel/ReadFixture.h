@@ -19,22 +19,18 @@ inline std::unique_ptr<Tervalion::TextSequence> MakeReference(const std::string&
 }
 
 // A read from its padded text in contig orientation ('*' a pad), placed at
-// alignedStart: quality q everywhere, no secondary peaks, the called
-// channel's amplitude 1000 and the others 20, PHD peaks 12 samples apart,
-// clip over the whole read.
+// alignedStart, its bases stored as the read loader stores them (any call
+// but A, C, G or T as 'N', ambiguity codes kept beside): quality q
+// everywhere, no secondary peaks, the called channel's amplitude 1000 and
+// the others 20, PHD peaks 12 samples apart, clip over the whole read.
 inline std::unique_ptr<Tervalion::Sequence> MakeRead(const std::string& padded, int alignedStart = 0,
                                                      bool complemented = false, int q = 40) {
     auto read = std::make_unique<Tervalion::Sequence>(nullptr);
     read->name = "read";
     read->alignedStart = alignedStart;
     read->complemented = complemented;
-    read->paddedLength = static_cast<int>(padded.size());
-    read->paddedToUnpadded.reset(new int[padded.size()]);
-    int n = 0;
-    for (std::size_t i = 0; i < padded.size(); ++i)
-        read->paddedToUnpadded[i] = padded[i] == '*' ? -n : ++n;
-    read->length = n;
-    read->base.Reset(1, n);
+    read->SetPaddedBases(Tervalion::String(padded.c_str()));
+    const int n = read->length;
     for (auto* amp : {&read->ampA, &read->ampC, &read->ampG, &read->ampT, &read->baseAmp,
                       &read->secondAmp})
         amp->Reset(1, n);
@@ -43,12 +39,8 @@ inline std::unique_ptr<Tervalion::Sequence> MakeRead(const std::string& padded, 
     read->phdPeak.reset(new int[n + 2]);
     read->phdPeak[0] = 0;
     read->phdPeak[n + 1] = INT_MAX;
-    int k = 0;
-    for (char c : padded) {
-        if (c == '*')
-            continue;
-        ++k;
-        read->base[k] = c;
+    for (int k = 1; k <= n; ++k) {
+        const char c = read->base[k];
         read->quality[k] = static_cast<signed char>(q);
         read->rawSecondBase[k] = 'N';
         read->ampA[k] = c == 'A' ? 1000 : 20;
@@ -75,7 +67,8 @@ inline void AddSecondary(Tervalion::Sequence& read, int k, char letter, double r
     read.secondAmp[k] = static_cast<int>(read.baseAmp[k] * ratio);
     Tervalion::OffsetArray<int>* amps[] = {&read.ampA, &read.ampC, &read.ampG, &read.ampT};
     const std::string letters = "ACGT";
-    amps[letters.find(read.base[k])]->operator[](k) = read.baseAmp[k];
+    if (letters.find(read.base[k]) != std::string::npos)
+        amps[letters.find(read.base[k])]->operator[](k) = read.baseAmp[k];
     if (letters.find(letter) != std::string::npos)
         amps[letters.find(letter)]->operator[](k) = read.secondAmp[k];
 }

@@ -245,16 +245,29 @@ TEST(ScoreIndelShiftTest, TheInnerAndPaddedLayoutsScoreTheirObservations) {
     }
 }
 
-TEST(ScoreIndelShiftTest, FewerThanFiveObservationsOrARangeOutsideTheReadScoreNothing) {
+// Every walked base is an observation, whatever its call. One called 'N'
+// (the loader's letter for N and for ambiguity codes) scores 0.0 under
+// every model, not the tables' NN entries (-1 here, as every single-allele
+// value): over a read called N but for its bases 50 to 53 the reference
+// model is -4. A stretch of fewer than five walked bases, or one outside
+// the read, scores nothing.
+TEST(ScoreIndelShiftTest, BasesCalledNScoreNothingAndShortRangesAreNotScored) {
     const std::string bases = RandomBases(3, 120);
     auto reference = MakeReference(bases);
     auto read = MakeRead(bases);
     for (int k = 1; k <= read->length; ++k)
         if (k < 50 || k > 53)
             read->base[k] = 'N';
+    Scan called;
+    UseHandMadeTables(called.detector);
+    const ReadIndelCall& scored = called.Run(*read, *reference, 20, 80, 5);
+    EXPECT_EQ(scored.pNonIndel, -4.0);
+    EXPECT_GT(scored.pIndel, -1e20);
+    EXPECT_EQ(scored.nSites, 59);
+
     struct Case {
         int from, to;
-    } cases[] = {{20, 80}, {115, 119}, {60, 60}};
+    } cases[] = {{115, 119}, {60, 64}, {60, 60}};
     for (const Case& c : cases) {
         Scan scan;
         scan.call.llr = 1.5;
@@ -270,6 +283,131 @@ TEST(ScoreIndelShiftTest, FewerThanFiveObservationsOrARangeOutsideTheReadScoreNo
     // A bound beyond the reference is the reference's range error.
     Scan scan;
     EXPECT_THROW(scan.Run(*read, *reference, 110, 130, 5), std::out_of_range);
+}
+
+// A heterozygous read in read direction: its calls follow one allele, its
+// second peaks the other where they differ, both from the read's start on
+// (its first base in contig orientation, or its last for a complemented
+// read). own and other are the alleles in contig orientation.
+void PlantTwoAlleles(Sequence& read, const std::string& own, const std::string& other) {
+    const int offset = read.complemented ? static_cast<int>(other.size()) - static_cast<int>(own.size()) : 0;
+    for (int k = 1; k <= read.length; ++k) {
+        const int index = k - 1 + offset;
+        if (index >= 0 && index < static_cast<int>(other.size()) && other[index] != read.base[k])
+            AddSecondary(read, k, other[index], 0.8, 0.55);
+    }
+}
+
+// The bases after the site in read direction whose two alleles differ.
+std::vector<int> TwoAlleleBasesAfter(const Sequence& read, int site) {
+    std::vector<int> found;
+    const int step = read.complemented ? -1 : 1;
+    for (int k = read.complemented ? site - 1 : site; k >= 1 && k <= read.length; k += step)
+        if (read.rawSecondBase[k] != 'N')
+            found.push_back(k);
+    return found;
+}
+
+// A heterozygous deletion of 3 bases at 150 and an insertion of 5 before
+// it, neither of which can slide.
+struct PlantedIndel {
+    std::string bases = RandomBases(31, 400);
+    std::string inserted = "GTTCA";
+    int site = 150;
+
+    PlantedIndel() {
+        EXPECT_NE(inserted.front(), bases[149]);
+        EXPECT_NE(inserted.back(), bases[148]);
+        EXPECT_NE(bases[149], bases[152]);
+        EXPECT_NE(bases[148], bases[151]);
+    }
+    // The indel allele of a shift (3: the deletion, -5: the insertion).
+    std::string Allele(int shift) const {
+        return shift > 0 ? bases.substr(0, 149) + bases.substr(149 + shift)
+                         : bases.substr(0, 149) + inserted + bases.substr(149);
+    }
+};
+
+// Base callers write ambiguity codes where the two alleles' peaks are about
+// equal, as just after a heterozygous indel; the read holds them as 'N'.
+// They keep their places, and the indel its site, whichever end the read
+// comes from.
+TEST(ScoreIndelShiftTest, AmbiguityCodesJustAfterAnIndelLeaveItAtItsSite) {
+    const PlantedIndel planted;
+    auto reference = MakeReference(planted.bases);
+    for (int shift : {3, -5}) {
+        for (bool complemented : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "shift " << shift << (complemented ? ", complemented" : ""));
+            auto read = MakeRead(planted.bases, 0, complemented);
+            AddShadowPeaks(*read, 0.05);
+            PlantTwoAlleles(*read, planted.bases, planted.Allele(shift));
+            // Codes at the first, third, fourth and seventh two-allele base
+            // after the site: no second peak of their own, as a base caller
+            // leaves them.
+            const std::vector<int> after = TwoAlleleBasesAfter(*read, planted.site);
+            for (int i : {0, 2, 3, 6}) {
+                read->base[after[i]] = 'N';
+                read->rawSecondBase[after[i]] = 'N';
+            }
+            Scan scan;
+            const ReadIndelCall& call = scan.Run(*read, *reference, 30, 370);
+            EXPECT_GT(call.llr, -1.0);
+            EXPECT_EQ(call.indelLen, shift);
+            EXPECT_EQ(IndelSitePosition(call, complemented), planted.site);
+        }
+    }
+}
+
+// A heterozygous read that its assembler placed on its indel allele: its
+// calls follow that allele and it carries pads over a deletion's bases, or
+// its bases stand in the reference's pad columns of an insertion. It gives
+// the type, length and site of the same read in the reference frame (its
+// bases on consecutive reference positions from its start in read
+// direction), from either end. A homozygous read on its indel allele (no
+// second peaks) shows no indel.
+TEST(ScoreIndelShiftTest, AReadOnItsIndelAlleleGivesTheIndelOfTheReferenceFrame) {
+    const PlantedIndel planted;
+    const std::string& bases = planted.bases;
+    for (int shift : {3, -5}) {
+        const int length = std::abs(shift);
+        const std::string own = planted.Allele(shift);
+        const std::string pads(static_cast<std::size_t>(length), '*');
+        // The reference, with pad columns for the insertion.
+        const std::string padded = shift > 0 ? bases : bases.substr(0, 149) + pads + bases.substr(149);
+        auto reference = MakeReference(padded);
+        for (bool complemented : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "shift " << shift << (complemented ? ", complemented" : ""));
+            // On the indel allele: pads over the deleted bases, or the
+            // inserted bases in the pad columns; the read's start in read
+            // direction at the reference's first or last column.
+            const std::string onAllele = shift > 0 ? own.substr(0, 149) + pads + own.substr(149) : own;
+            // In the reference frame: the deletion read without pads, from
+            // its start on; the insertion read with pads in the pad columns
+            // (5 bases further into it when it starts 5 columns early).
+            const int frameStart = complemented ? shift : 0;
+            const std::string inFrame =
+                shift > 0 ? own : own.substr(0, 149 - frameStart) + pads + own.substr(149 - frameStart);
+            struct Placement {
+                std::string padded;
+                int alignedStart;
+            } placements[] = {{onAllele, 0}, {inFrame, frameStart}};
+            for (const Placement& placement : placements) {
+                SCOPED_TRACE(placement.padded == onAllele ? "on the indel allele" : "in the reference frame");
+                auto read = MakeRead(placement.padded, placement.alignedStart, complemented);
+                AddShadowPeaks(*read, 0.05);
+                PlantTwoAlleles(*read, own, bases);
+                Scan scan;
+                const ReadIndelCall& call = scan.Run(*read, *reference, 30, 370);
+                EXPECT_GT(call.llr, -1.0);
+                EXPECT_EQ(call.indelLen, shift);
+                EXPECT_EQ(IndelSitePosition(call, complemented), planted.site);
+            }
+            auto homozygous = MakeRead(onAllele, 0, complemented);
+            AddShadowPeaks(*homozygous, 0.05);
+            Scan scan;
+            EXPECT_EQ(scan.Run(*homozygous, *reference, 30, 370).llr, -7.0);
+        }
+    }
 }
 
 }  // namespace

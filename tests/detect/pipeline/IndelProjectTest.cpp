@@ -223,6 +223,71 @@ TEST_F(IndelProjectTest, ARepeatBeforeTheSiteRejectsTheCallsOfReadsInContigOrien
     EXPECT_EQ(rows, 2 * static_cast<int>(carriers.size()));
 }
 
+TEST_F(IndelProjectTest, AmbiguityCodesJustAfterTheIndelLeaveItAtItsSite)
+{
+    // Every carrier read with ambiguity codes at its first and third
+    // two-allele base after the indel in read direction, as base callers
+    // write them there: the first stands at the site itself in some reads.
+    struct Case {
+        std::string allele;
+        int indelLen;
+        const char* others;
+    } cases[] = {{Deleted(3), 3, "L"}, {Inserted("GA"), -2, "S"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.indelLen);
+        ProjectSpec project = Project(c.allele, carriers);
+        for (ReadSpec& read : project.contigs[0].reads)
+            if (carriers.count(std::stoi(read.name.substr(1, 2))) > 0)
+                TestSupport::PlantedIndels::WriteAmbiguityCodes(read, {0, 2});
+        for (bool lowMemory : {true, false}) {
+            SCOPED_TRACE(lowMemory ? "streaming" : "in memory");
+            const Analysis a = Run(project, lowMemory);
+            ExpectOneLocus(a, c.indelLen);
+            ExpectCodes(a, c.others);
+        }
+    }
+}
+
+TEST_F(IndelProjectTest, ReadsPlacedOnTheirIndelAlleleGiveTheIndelOfTheReferenceFrame)
+{
+    // The reads of carriers 1 and 7 placed on the indel allele (pads over
+    // the deleted bases, or the inserted bases in the consensus' pad
+    // columns), those of 4 and 10 in the reference frame, with ambiguity
+    // codes after the indel in some; sample 12 homozygous for the indel and
+    // placed on it, as now: no carrier, its genotype by the window models.
+    struct Case {
+        std::string allele;
+        int indelLen;
+        const char* others;
+        char homozygous;
+    } cases[] = {{Deleted(3), 3, "L", 'S'}, {Inserted("GA"), -2, "S", 'L'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.indelLen);
+        for (bool codes : {false, true}) {
+            SCOPED_TRACE(codes ? "with ambiguity codes" : "without ambiguity codes");
+            ProjectSpec project = planted.ProjectOnIndelAllele(c.allele, carriers, {1, 7}, {12});
+            for (ReadSpec& read : project.contigs[0].reads)
+                if (codes && (read.name == "s01.f" || read.name == "s07.r" || read.name == "s04.r"))
+                    TestSupport::PlantedIndels::WriteAmbiguityCodes(read, {0, 2});
+            for (bool lowMemory : {true, false}) {
+                SCOPED_TRACE(lowMemory ? "streaming" : "in memory");
+                const Analysis a = Run(project, lowMemory);
+                ExpectOneLocus(a, c.indelLen);
+                const std::map<std::string, char> found = Codes(*a.contig);
+                for (const char* name : {"s12.f", "s12.r"})
+                    EXPECT_EQ(found.at(name), c.homozygous) << name;
+                std::map<std::string, char> rest = found;
+                rest.erase("s12.f");
+                rest.erase("s12.r");
+                for (const auto& [name, code] : rest) {
+                    const bool carrier = carriers.count(std::stoi(name.substr(1, 2))) > 0;
+                    EXPECT_EQ(code, carrier ? 'H' : c.others[0]) << name;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(IndelProjectTest, ReadsScannedSideBySideGiveWhatOneProcessorGives)
 {
     // 110 samples, 220 reads: more than the helpers' threshold of 200. The

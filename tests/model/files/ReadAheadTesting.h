@@ -33,6 +33,7 @@ inline TestSupport::ProjectSpec Project()
     a.name = "a";
     a.consensus = consensusA;
     ReadSpec late = generator.ReadFromConsensus(a.consensus, "late", 12, 16, false);
+    late.padded[2] = 'R';   // an ambiguity code, kept beside the read's bases
     TestSupport::PhdTag manual;
     manual.type = "manualGenotype";
     manual.start = manual.end = 3;
@@ -71,7 +72,10 @@ inline std::string Loaded(const Sequence& read)
     text << read.name << " usable " << read.usable << " phd " << read.phdLoaded << " refused " << read.filesRejected
          << " " << read.phdFile.data
          << " n " << read.length << " padded " << read.paddedLength << " clip " << read.clipStart << ".."
-         << read.clipEnd << "\n";
+         << read.clipEnd << " ambiguity codes";
+    for (int k : read.ambiguityCodes)
+        text << ' ' << k;
+    text << "\n";
     for (int i = 0; i < read.paddedLength; ++i)
         text << read.paddedToUnpadded[i] << ' ';
     text << "\n";
