@@ -6,10 +6,6 @@
 // same, and a file it cannot replace is reported with the system's reason.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cerrno>
 #include <iostream>
 #include <map>
@@ -131,36 +127,17 @@ bool ConvertHere(const Project& project, bool overwrite, std::string& messages)
 }
 
 // The calls a killed run makes: those of base, and before the one numbered
-// callsBeforeKill (from 0) the process kills itself.
-FileCalls base;
-std::atomic<int> callsBeforeKill{0};
-
-void CountDown()
+// step (from 0) of those that name, move or unname a file, the process
+// kills itself.
+FileCalls KillingCalls(const FileCalls& base, int step)
 {
-    if (callsBeforeKill.fetch_sub(1) == 0)
-        kill(getpid(), SIGKILL);
-}
-
-FileCalls KillingCalls()
-{
-    FileCalls calls;
-    calls.link = [](const char* from, const char* to) {
-        CountDown();
-        return base.link(from, to);
+    FileCallFaults::Interruption kill;
+    kill.counts = [](const FileCallFaults::Call& call) {
+        return call.kind != FileCallFaults::Call::Kind::kOpen && call.kind != FileCallFaults::Call::Kind::kWrite;
     };
-    calls.rename = [](const char* from, const char* to) {
-        CountDown();
-        return base.rename(from, to);
-    };
-    calls.renameNoReplace = [](const char* from, const char* to) {
-        CountDown();
-        return base.renameNoReplace(from, to);
-    };
-    calls.unlink = [](const char* path) {
-        CountDown();
-        return base.unlink(path);
-    };
-    return calls;
+    kill.chosen = step;
+    kill.act = FileCallFaults::KillSelf;
+    return FileCallFaults::Interrupted(base, kill);
 }
 
 // Converts the project in a child process with the given calls: 0 when
@@ -208,9 +185,7 @@ TEST(OutputPlacementTest, AKillAtAnyStepLeavesPairsOfOneConversionAndTheNextRunC
                 AddTraces(project);
                 if (overwrite)
                     WriteOldOutputs(project);
-                base = fileSystem.calls;
-                callsBeforeKill = step;
-                const int status = ConvertInChild(project, overwrite, KillingCalls());
+                const int status = ConvertInChild(project, overwrite, KillingCalls(fileSystem.calls, step));
                 if (status < 128) {
                     // No call was left to kill before: the run was whole.
                     EXPECT_EQ(status, 0);
