@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <fstream>
+#include <iostream>
 #include <poll.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -288,6 +289,59 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
     return result;
+}
+
+RunResult RunEntryInChild(const std::function<int(int argc, char** argv)>& entry,
+                          const std::vector<std::string>& args, const RunOptions& options) {
+    RunResult result;
+    TempDir scratch;
+    std::string home = options.home;
+    if (home.empty()) {
+        home = scratch / "home";
+        MakeDir(home);
+    }
+    const std::string workDir = options.workDir.empty() ? scratch.Path() : options.workDir;
+    const std::string outPath = scratch / "out";
+    const std::string errPath = scratch / "err";
+    // The child flushes its streams at the end: what the test had not yet
+    // written must not be written a second time from the child's copy.
+    std::cout.flush();
+    std::cerr.flush();
+    result.status = RunInChild([&] {
+        setenv("HOME", home.c_str(), 1);
+        setenv("PWD", workDir.c_str(), 1);
+        unsetenv("TERVALION_PATH");
+        for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+        const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (chdir(workDir.c_str()) != 0 || in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 ||
+            dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            return 126;
+        // As Run leaves it to the program to ignore SIGXFSZ.
+        signal(SIGXFSZ, SIG_DFL);
+        std::vector<std::string> words = args;
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const int status = entry(static_cast<int>(words.size()), argv.data());
+        std::cout.flush();
+        std::cerr.flush();
+        return status;
+    });
+    result.out = ReadFile(outPath);
+    result.err = ReadFile(errPath);
+    return result;
+}
+
+FifoWriter::~FifoWriter() {
+    if (fd >= 0) close(fd);
+}
+
+bool FifoWriter::ReaderWaits() {
+    // Without a reader, a writing end that must not wait fails to open (ENXIO).
+    if (fd < 0) fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    return fd >= 0;
 }
 
 FileSizeLimit::FileSizeLimit(unsigned long long bytes) {

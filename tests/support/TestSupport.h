@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TestSupport {
@@ -85,6 +86,38 @@ struct RunOptions {
 // TERVALION_PATH unset, PWD equal to the working folder.
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
               const RunOptions& options);
+
+// Runs a program's entry point in a forked child of the test, with args as
+// its command line (args[0] the program's name), set up as Run sets up the
+// program: the working folder, HOME, TERVALION_PATH, PWD and options.env as
+// there, standard input empty, and what it writes to standard output and
+// error given back. The status as RunInChild gives it. For tests that stand
+// in for some of the program's calls in the child (FileCalls, hooks): entry
+// sets them up and runs the program. The signals and the limit of open
+// files of options are not used here.
+RunResult RunEntryInChild(const std::function<int(int argc, char** argv)>& entry,
+                          const std::vector<std::string>& args, const RunOptions& options);
+
+// The writing end of a FIFO, opened once a process has the FIFO open for
+// reading or waits in that open: from then on the reader waits in its reads
+// for as long as this end stays open and nothing is written to it, so that
+// the moment is the reader's to keep, however slow the machine. Closed on
+// destruction.
+class FifoWriter {
+public:
+    explicit FifoWriter(std::string path) : path(std::move(path)) {}
+    ~FifoWriter();
+    FifoWriter(const FifoWriter&) = delete;
+    FifoWriter& operator=(const FifoWriter&) = delete;
+
+    // Whether a reader waits: opens the writing end when a reader has the
+    // FIFO open (never waits itself).
+    bool ReaderWaits();
+
+private:
+    std::string path;
+    int fd = -1;
+};
 
 // For writes of the test process itself: while it lives, files of at most
 // bytes bytes, and SIGXFSZ ignored as the programs ignore it, so that a write
