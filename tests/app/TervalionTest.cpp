@@ -574,11 +574,12 @@ TEST(TervalionTest, Signals)
     };
     for (const Case& c : cases) {
         Project project;
-        // Opening a FIFO for reading waits for a writer, so the run is still
-        // in its set-up when the signal comes.
+        // The run reads its rc file from a FIFO that nothing is written to,
+        // so that it is still in its set-up when the signal comes.
         ASSERT_EQ(mkfifo(project.Path("wait.rc").c_str(), 0600), 0);
+        TestSupport::FifoWriter rcFile(project.Path("wait.rc"));
         RunOptions options;
-        options.signalAfterMs = 300;
+        options.signalWhen = [&rcFile] { return rcFile.ReaderWaits(); };
         options.signalNumber = c.signalNumber;
         RunResult result = project.Run({"-rcfile", "wait.rc"}, options);
         EXPECT_EQ(result.status, c.signalNumber) << c.signalNumber;
