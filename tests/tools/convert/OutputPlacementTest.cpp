@@ -6,6 +6,9 @@
 // same, and a file it cannot replace is reported with the system's reason.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <iostream>
 #include <map>
@@ -16,6 +19,7 @@
 #include "ConverterProject.h"
 #include "ConverterSettings.h"
 #include "FileCallFaults.h"
+#include "TemporaryFiles.h"
 #include "TestSupport.h"
 #include "TraceConverter.h"
 #include "TraceFixtures.h"
@@ -126,18 +130,19 @@ bool ConvertHere(const Project& project, bool overwrite, std::string& messages)
     return written;
 }
 
-// The calls a killed run makes: those of base, and before the one numbered
-// step (from 0) of those that name, move or unname a file, the process
-// kills itself.
-FileCalls KillingCalls(const FileCalls& base, int step)
+// The calls of a run that signalNumber ends: those of base, and before the
+// one numbered step (from 0) of those that name, move or unname a file, the
+// process sends itself the signal (SIGINT and SIGTERM wait for the end of
+// a step that holds them back).
+FileCalls EndingCalls(const FileCalls& base, int step, int signalNumber)
 {
-    FileCallFaults::Interruption kill;
-    kill.counts = [](const FileCallFaults::Call& call) {
+    FileCallFaults::Interruption end;
+    end.counts = [](const FileCallFaults::Call& call) {
         return call.kind != FileCallFaults::Call::Kind::kOpen && call.kind != FileCallFaults::Call::Kind::kWrite;
     };
-    kill.chosen = step;
-    kill.act = FileCallFaults::KillSelf;
-    return FileCallFaults::Interrupted(base, kill);
+    end.chosen = step;
+    end.act = [signalNumber] { kill(getpid(), signalNumber); };
+    return FileCallFaults::Interrupted(base, end);
 }
 
 // Converts the project in a child process with the given calls: 0 when
@@ -147,6 +152,8 @@ int ConvertInChild(const Project& project, bool overwrite, const FileCalls& call
 {
     return RunInChild([&] {
         FileCalls::Current() = calls;
+        // As the converter's start-up.
+        Tervalion::TemporaryFiles::TidyOnSignals();
         std::string messages;
         const bool written = ConvertHere(project, overwrite, messages);
         WriteFile(project.dir / "messages", messages);
@@ -156,11 +163,12 @@ int ConvertInChild(const Project& project, bool overwrite, const FileCalls& call
 
 }  // namespace
 
-// SIGKILL before each call that names, moves or unnames a file, in fresh and
-// overwriting runs, on file systems with hard links and RENAME_NOREPLACE,
-// without hard links, and without either: every PHD file stands beside the
-// .poly file of its own conversion. The next run (without -o) converts the
-// traces that have no PHD file and leaves nothing of the killed run behind.
+// SIGKILL, SIGTERM and SIGINT before each call that names, moves or unnames
+// a file, in fresh and overwriting runs, on file systems with hard links and
+// RENAME_NOREPLACE, without hard links, and without either: every PHD file
+// stands beside the .poly file of its own conversion, and SIGTERM and SIGINT
+// leave no hidden file. The next run (without -o) converts the traces that
+// have no PHD file and leaves nothing of the ended run behind.
 TEST(OutputPlacementTest, AKillAtAnyStepLeavesPairsOfOneConversionAndTheNextRunCompletesThem)
 {
     struct FileSystem {
@@ -175,40 +183,49 @@ TEST(OutputPlacementTest, AKillAtAnyStepLeavesPairsOfOneConversionAndTheNextRunC
         {"neither", FileCallFaults::WithoutLinksOrExclusiveRenames()},
     };
     ASSERT_EQ(NewPairs().size(), kReads.size());
+    Names phdFiles, polyFiles;
+    for (const std::string& read : kReads) {
+        phdFiles.push_back(read + ".phd.1");
+        polyFiles.push_back(read + ".poly");
+    }
     for (const FileSystem& fileSystem : fileSystems) {
-        for (bool overwrite : {false, true}) {
-            int kills = 0;
-            for (int step = 0;; ++step) {
-                SCOPED_TRACE(std::string(fileSystem.name) + (overwrite ? ", -o" : ", fresh") +
-                             ", killed before call " + std::to_string(step));
-                Project project;
-                AddTraces(project);
-                if (overwrite)
-                    WriteOldOutputs(project);
-                const int status = ConvertInChild(project, overwrite, KillingCalls(fileSystem.calls, step));
-                if (status < 128) {
-                    // No call was left to kill before: the run was whole.
-                    EXPECT_EQ(status, 0);
-                    ExpectPairsOfOneConversion(project, true);
-                    break;
-                }
-                ASSERT_EQ(status, 128 + SIGKILL);
-                ++kills;
-                ExpectPairsOfOneConversion(project, false);
+        for (int signalNumber : {SIGKILL, SIGTERM, SIGINT}) {
+            for (bool overwrite : {false, true}) {
+                int kills = 0;
+                for (int step = 0;; ++step) {
+                    SCOPED_TRACE(std::string(fileSystem.name) + (overwrite ? ", -o" : ", fresh") + ", signal " +
+                                 std::to_string(signalNumber) + " before call " + std::to_string(step));
+                    Project project;
+                    AddTraces(project);
+                    if (overwrite)
+                        WriteOldOutputs(project);
+                    const int status =
+                        ConvertInChild(project, overwrite, EndingCalls(fileSystem.calls, step, signalNumber));
+                    if (status < 128) {
+                        // No call was left to end it before: the run was whole.
+                        EXPECT_EQ(status, 0);
+                        ExpectPairsOfOneConversion(project, true);
+                        break;
+                    }
+                    ASSERT_EQ(status, 128 + signalNumber);
+                    ++kills;
+                    ExpectPairsOfOneConversion(project, false);
+                    if (signalNumber != SIGKILL) {
+                        for (const char* folder : {"phd_dir", "poly_dir"}) {
+                            for (const std::string& name : Entries(project.dir / folder))
+                                EXPECT_NE(name[0], '.') << folder << "/" << name;
+                        }
+                    }
 
-                const RunResult next = project.Convert({});
-                EXPECT_EQ(next.status, 0) << next.err;
-                ExpectPairsOfOneConversion(project, true);
-                Names phdFiles, polyFiles;
-                for (const std::string& read : kReads) {
-                    phdFiles.push_back(read + ".phd.1");
-                    polyFiles.push_back(read + ".poly");
+                    const RunResult next = project.Convert({});
+                    EXPECT_EQ(next.status, 0) << next.err;
+                    ExpectPairsOfOneConversion(project, true);
+                    EXPECT_EQ(project.PhdFiles(), phdFiles);
+                    EXPECT_EQ(Entries(project.dir / "poly_dir"), polyFiles);
                 }
-                EXPECT_EQ(project.PhdFiles(), phdFiles);
-                EXPECT_EQ(Entries(project.dir / "poly_dir"), polyFiles);
+                // At least one call per file of every trace.
+                EXPECT_GE(kills, 2 * static_cast<int>(kReads.size())) << fileSystem.name;
             }
-            // At least one call per file of every trace.
-            EXPECT_GE(kills, 2 * static_cast<int>(kReads.size())) << fileSystem.name;
         }
     }
 }
