@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "FileCallFaults.h"
-#include "FileCalls.h"
 #include "TemporaryFiles.h"
 #include "WriteBackTesting.h"
 
@@ -266,16 +265,12 @@ TEST(AceRewriteFaults, AKilledRewriteLeavesTheOldOrTheWholeNewText)
                         for (const std::string& other : Others(p.editDir, "proj.ace.1"))
                             unlink((p.editDir + "/" + other).c_str());
 
-                        FileCallFaults::Interruption interruption;
-                        interruption.chosen = chosen;
-                        interruption.after = after;
-                        interruption.act = [signalNumber] { kill(getpid(), signalNumber); };
                         const int status = TestSupport::RunInChild([&] {
                             std::ofstream none;
                             std::cerr.rdbuf(none.rdbuf());
                             TemporaryFiles::TidyOnSignals();
-                            Tervalion::FileCalls::Current() =
-                                FileCallFaults::Interrupted(Tervalion::FileCalls::System(), interruption);
+                            FileCallFaults::InterruptHere(
+                                {{}, chosen, after, FileCallFaults::SignalSelf(signalNumber)});
                             try {
                                 RunRewrite(p, rewrite);
                             } catch (...) {

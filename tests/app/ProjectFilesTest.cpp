@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "FileCallFaults.h"
-#include "FileCalls.h"
 #include "PlantedProjects.h"
 #include "ProjectGenerator.h"
 #include "RunTesting.h"
@@ -60,19 +59,15 @@ std::string TextIfAny(const std::string& path)
     return TestSupport::FileExists(path) ? ReadFile(path) : std::string();
 }
 
-// The calls of the system, but at the making of the temporary file
-// numbered chosen (from 0) of the project's folder named folder, act runs
-// once the file is made.
-Tervalion::FileCalls AtTemporaryFile(const std::string& folder, int chosen, const std::function<void()>& act)
+// In this process, the system's calls, but at the making of the temporary
+// file numbered chosen (from 0) of the project's folder named folder, act
+// runs once the file is made.
+void AtTemporaryFile(const std::string& folder, int chosen, const std::function<void()>& act)
 {
-    FileCallFaults::Interruption interruption;
-    interruption.counts = [folder](const FileCallFaults::Call& call) {
+    const auto counts = [folder](const FileCallFaults::Call& call) {
         return FileCallFaults::MakesTemporaryFileIn(call, folder);
     };
-    interruption.chosen = chosen;
-    interruption.after = true;
-    interruption.act = act;
-    return FileCallFaults::Interrupted(Tervalion::FileCalls::System(), interruption);
+    FileCallFaults::InterruptHere({counts, chosen, true, act});
 }
 
 }  // namespace
@@ -168,7 +163,7 @@ TEST(ProjectFilesTest, TheSecondOfTwoRunsAtOnceEndsAtTheFirstsLock)
     const std::string secondErr = scratch / "err";
     const std::string holder = scratch / "holder";
     const RunResult first = project.RunEntry(kSamples, [&](Tervalion::Application&) {
-        Tervalion::FileCalls::Current() = AtTemporaryFile("phd_dir", 2, [&] {
+        AtTemporaryFile("phd_dir", 2, [&] {
             // In the first run's process: its id, the lock file's text, and
             // the second run as a user starts it.
             WriteFile(holder, std::to_string(getpid()) + "\n" + TextIfAny(lock));
@@ -390,7 +385,7 @@ TEST(ProjectFilesTest, TheRunAfterAKillRemovesWhatTheKilledRunLeft)
         SCOPED_TRACE(std::string(c.folder) + ", file " + std::to_string(c.chosen));
         Project project(planted.project);
         RunResult result = project.RunEntry(kSamples, [&](Tervalion::Application&) {
-            Tervalion::FileCalls::Current() = AtTemporaryFile(c.folder, c.chosen, FileCallFaults::KillSelf);
+            AtTemporaryFile(c.folder, c.chosen, FileCallFaults::SignalSelf(SIGKILL));
         });
         ASSERT_EQ(result.status, 128 + SIGKILL) << result.err;
         const std::vector<std::string> left = RunTesting::TemporaryFiles(project);

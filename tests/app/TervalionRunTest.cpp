@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "FileCallFaults.h"
-#include "FileCalls.h"
 #include "PlantedProjects.h"
 #include "ProjectGenerator.h"
 #include "RunTesting.h"
@@ -328,10 +327,12 @@ TEST(TervalionRunTest, SignalsDuringTheRunLeaveEveryFileWholeAndNoTemporaryFile)
         bool (*counts)(const Call&);
         int renamed;    // PHD files renamed into place by the moment, beyond the number of the call
     } moments[] = {
-        {"temporary file made", [](const Call& call) { return FileCallFaults::MakesTemporaryFileIn(call, "phd_dir"); },
-         0},
+        {"temporary file made",
+         [](const Call& call) { return FileCallFaults::MakesTemporaryFileIn(call, "phd_dir"); }, 0},
         {"renamed into place",
-         [](const Call& call) { return call.kind == Call::Kind::kRename && FileCallFaults::InFolder(call.path, "phd_dir"); },
+         [](const Call& call) {
+             return call.kind == Call::Kind::kRename && FileCallFaults::InFolder(call.path, "phd_dir");
+         },
          1},
     };
     for (int signalNumber : {SIGTERM, SIGINT}) {
@@ -341,14 +342,9 @@ TEST(TervalionRunTest, SignalsDuringTheRunLeaveEveryFileWholeAndNoTemporaryFile)
                 SCOPED_TRACE("signal " + std::to_string(signalNumber) + " at PHD file " + std::to_string(chosen) +
                              ", " + moment.what);
                 Project project(planted.project);
-                FileCallFaults::Interruption interruption;
-                interruption.counts = moment.counts;
-                interruption.chosen = chosen;
-                interruption.after = true;
-                interruption.act = [signalNumber] { kill(getpid(), signalNumber); };
                 const RunResult result = project.RunEntry(args, [&](Tervalion::Application&) {
-                    Tervalion::FileCalls::Current() =
-                        FileCallFaults::Interrupted(Tervalion::FileCalls::System(), interruption);
+                    FileCallFaults::InterruptHere(
+                        {moment.counts, chosen, true, FileCallFaults::SignalSelf(signalNumber)});
                 });
                 if (result.status == 0)
                     break;   // no such step was left: the run was whole
@@ -447,14 +443,8 @@ TEST(TervalionRunTest, KillsDuringTheAceRewriteLeaveTheOldOrTheWholeNewText)
                 for (const auto& [name, text] : before)
                     WriteFile(project.Path(name), text);
 
-                FileCallFaults::Interruption interruption;
-                interruption.counts = aceStep;
-                interruption.chosen = chosen;
-                interruption.after = after;
-                interruption.act = [signalNumber] { kill(getpid(), signalNumber); };
                 result = project.RunEntry(args, [&](Tervalion::Application&) {
-                    Tervalion::FileCalls::Current() =
-                        FileCallFaults::Interrupted(Tervalion::FileCalls::System(), interruption);
+                    FileCallFaults::InterruptHere({aceStep, chosen, after, FileCallFaults::SignalSelf(signalNumber)});
                 });
                 if (result.status == 0)
                     break;   // no step was left: the run was whole

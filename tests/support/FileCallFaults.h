@@ -135,10 +135,19 @@ inline bool MakesTemporaryFileIn(const Call& call, const std::string& folder)
     return call.kind == Call::Kind::kOpen && (call.flags & O_EXCL) != 0 && InFolder(call.path, folder);
 }
 
-// Ends the process as SIGKILL does, at once.
-inline void KillSelf()
+// In this process (a forked child of a test), the system's calls with
+// interruption at one of them.
+inline void InterruptHere(const Interruption& interruption)
 {
-    kill(getpid(), SIGKILL);
+    Tervalion::FileCalls::Current() = Interrupted(Tervalion::FileCalls::System(), interruption);
+}
+
+// The act that sends the process signalNumber, as a kill from outside
+// would: SIGKILL ends it at once; SIGINT and SIGTERM wait while the thread
+// holds them back (TemporaryFiles::SignalHold).
+inline std::function<void()> SignalSelf(int signalNumber)
+{
+    return [signalNumber] { kill(getpid(), signalNumber); };
 }
 
 // While it lives, FileCalls::Current() holds the given calls; the

@@ -45,6 +45,13 @@ void RemoveTree(const std::string& path) {
     }
 }
 
+// The HOME of a run: the one given, or an empty folder made in scratch.
+std::string HomeOf(const RunOptions& options, const TempDir& scratch) {
+    if (!options.home.empty()) return options.home;
+    MakeDir(scratch / "home");
+    return scratch / "home";
+}
+
 std::string Absolute(const std::string& path) {
     char* real = realpath(path.c_str(), nullptr);
     if (!real) return path;
@@ -171,11 +178,7 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
               const RunOptions& options) {
     RunResult result;
     TempDir scratch;  // holds the empty HOME when none is given
-    std::string home = options.home;
-    if (home.empty()) {
-        home = scratch / "home";
-        MakeDir(home);
-    }
+    const std::string home = HomeOf(options, scratch);
     std::string workDir = options.workDir.empty() ? scratch.Path() : options.workDir;
 
     std::vector<std::string> envText;
@@ -295,11 +298,7 @@ RunResult RunEntryInChild(const std::function<int(int argc, char** argv)>& entry
                           const std::vector<std::string>& args, const RunOptions& options) {
     RunResult result;
     TempDir scratch;
-    std::string home = options.home;
-    if (home.empty()) {
-        home = scratch / "home";
-        MakeDir(home);
-    }
+    const std::string home = HomeOf(options, scratch);
     const std::string workDir = options.workDir.empty() ? scratch.Path() : options.workDir;
     const std::string outPath = scratch / "out";
     const std::string errPath = scratch / "err";

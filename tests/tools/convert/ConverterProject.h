@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -58,6 +59,19 @@ inline std::string InvalidTrace(const std::string& path)
 inline std::string MissingQuality(const std::string& path)
 {
     return "Warning: missing quality values in trace file " + path + " - skipping.\n";
+}
+
+// Writes the gunzip of a folder that a run puts first on its PATH: a shell
+// script of the given lines, where "@WAIT@" stands for a command that waits
+// for good, reading a FIFO of the folder that nothing is written to (a
+// decompression that only the converter can end).
+inline void WriteGunzip(const TempDir& tools, std::string lines)
+{
+    ASSERT_EQ(mkfifo((tools / "never").c_str(), 0600), 0);
+    for (std::size_t at; (at = lines.find("@WAIT@")) != std::string::npos;)
+        lines.replace(at, 6, "exec cat '" + tools / "never" + "'");
+    WriteFile(tools / "gunzip", "#!/bin/sh\n" + lines);
+    ASSERT_EQ(chmod((tools / "gunzip").c_str(), 0755), 0);
 }
 
 // Whether the process pid ends (a zombie waiting for its reaper counts, and

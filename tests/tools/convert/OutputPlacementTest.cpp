@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <iostream>
@@ -136,13 +135,10 @@ bool ConvertHere(const Project& project, bool overwrite, std::string& messages)
 // a step that holds them back).
 FileCalls EndingCalls(const FileCalls& base, int step, int signalNumber)
 {
-    FileCallFaults::Interruption end;
-    end.counts = [](const FileCallFaults::Call& call) {
+    const auto counts = [](const FileCallFaults::Call& call) {
         return call.kind != FileCallFaults::Call::Kind::kOpen && call.kind != FileCallFaults::Call::Kind::kWrite;
     };
-    end.chosen = step;
-    end.act = [signalNumber] { kill(getpid(), signalNumber); };
-    return FileCallFaults::Interrupted(base, end);
+    return FileCallFaults::Interrupted(base, {counts, step, false, FileCallFaults::SignalSelf(signalNumber)});
 }
 
 // Converts the project in a child process with the given calls: 0 when

@@ -196,17 +196,14 @@ TEST(ParallelConversionTest, EveryProcessorGivesWhatOneProcessorGives)
 // decompression under way, and helpers stop at the next ones.
 void WriteWaitingGunzip(const TempDir& tools)
 {
-    ASSERT_EQ(mkfifo((tools / "never").c_str(), 0600), 0);
-    WriteFile(tools / "gunzip", "#!/bin/sh\n"
-                                "echo $$ >> \"$GUNZIP_PIDS\"\n"
-                                "number=${3##*/t}\n"
-                                "number=${number%%.*}\n"
-                                "if [ \"$number\" -ge \"$GUNZIP_WAIT_FROM\" ]; then\n"
-                                "    echo $$ >> \"$GUNZIP_WAITING\"\n"
-                                "    exec cat '" + tools / "never" + "'\n"
-                                "fi\n"
-                                "PATH=\"$REAL_PATH\" exec gunzip \"$@\"\n");
-    ASSERT_EQ(chmod((tools / "gunzip").c_str(), 0755), 0);
+    WriteGunzip(tools, "echo $$ >> \"$GUNZIP_PIDS\"\n"
+                       "number=${3##*/t}\n"
+                       "number=${number%%.*}\n"
+                       "if [ \"$number\" -ge \"$GUNZIP_WAIT_FROM\" ]; then\n"
+                       "    echo $$ >> \"$GUNZIP_WAITING\"\n"
+                       "    @WAIT@\n"
+                       "fi\n"
+                       "PATH=\"$REAL_PATH\" exec gunzip \"$@\"\n");
 }
 
 // SIGTERM, SIGKILL and SIGINT in fresh and overwriting runs stopped at

@@ -430,12 +430,9 @@ namespace {
 // to: a decompression that only the converter can end.
 void WriteEndlessGunzip(const TempDir& tools)
 {
-    ASSERT_EQ(mkfifo((tools / "never").c_str(), 0600), 0);
-    WriteFile(tools / "gunzip", "#!/bin/sh\n"
-                                "head -c 100000 /dev/zero\n"
-                                "echo $$ > \"$GUNZIP_PID\"\n"
-                                "exec cat '" + tools / "never" + "'\n");
-    ASSERT_EQ(chmod((tools / "gunzip").c_str(), 0755), 0);
+    WriteGunzip(tools, "head -c 100000 /dev/zero\n"
+                       "echo $$ > \"$GUNZIP_PID\"\n"
+                       "@WAIT@\n");
 }
 
 // Converts a.scf and then big.scf.gz with the gunzip of tools first on the

@@ -2,10 +2,8 @@
 #include "SyntheticReadWriter.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +15,6 @@
 #include <vector>
 
 #include "FileCallFaults.h"
-#include "FileCalls.h"
 #include "MimetraceApp.h"
 #include "TemporaryFiles.h"
 #include "TestSupport.h"
@@ -401,19 +398,16 @@ TEST_F(MimetraceOutput, SignalWhileWritingLeavesNoTemporaryFile)
             SCOPED_TRACE("signal " + std::to_string(signalNumber) + " at " + files[chosen]);
             for (const std::string& file : files)
                 std::remove((project / file).c_str());
-            FileCallFaults::Interruption interruption;
-            interruption.counts = [](const FileCallFaults::Call& call) {
+            // The making of each file's temporary copy, in whichever folder.
+            const auto counts = [](const FileCallFaults::Call& call) {
                 return call.kind == FileCallFaults::Call::Kind::kOpen && (call.flags & O_EXCL) != 0;
             };
-            interruption.chosen = static_cast<int>(chosen);
-            interruption.after = true;
-            interruption.act = [signalNumber] { kill(getpid(), signalNumber); };
             RunOptions options;
             options.workDir = project.Path();
             const RunResult result = TestSupport::RunEntryInChild(
                 [&](int argc, char** argv) {
-                    Tervalion::FileCalls::Current() =
-                        FileCallFaults::Interrupted(Tervalion::FileCalls::System(), interruption);
+                    FileCallFaults::InterruptHere(
+                        {counts, static_cast<int>(chosen), true, FileCallFaults::SignalSelf(signalNumber)});
                     // As the program's main.
                     Tervalion::TemporaryFiles::TidyOnSignals();
                     return Mimetrace::MimetraceApp().Run(argc, argv);
