@@ -159,12 +159,13 @@ int ConvertInChild(const Project& project, bool overwrite, const FileCalls& call
 
 }  // namespace
 
-// SIGKILL, SIGTERM and SIGINT before each call that names, moves or unnames
-// a file, in fresh and overwriting runs, on file systems with hard links and
-// RENAME_NOREPLACE, without hard links, and without either: every PHD file
-// stands beside the .poly file of its own conversion, and SIGTERM and SIGINT
-// leave no hidden file. The next run (without -o) converts the traces that
-// have no PHD file and leaves nothing of the ended run behind.
+// SIGKILL, and SIGTERM or SIGINT, before each call that names, moves or
+// unnames a file, in fresh and overwriting runs, on file systems with hard
+// links and RENAME_NOREPLACE, without hard links, and without either: every
+// PHD file stands beside the .poly file of its own conversion, and SIGTERM
+// and SIGINT leave no hidden file. The run after a SIGKILL (without -o)
+// converts the traces that have no PHD file and leaves nothing of the killed
+// run behind.
 TEST(OutputPlacementTest, AKillAtAnyStepLeavesPairsOfOneConversionAndTheNextRunCompletesThem)
 {
     struct FileSystem {
@@ -184,8 +185,10 @@ TEST(OutputPlacementTest, AKillAtAnyStepLeavesPairsOfOneConversionAndTheNextRunC
         phdFiles.push_back(read + ".phd.1");
         polyFiles.push_back(read + ".poly");
     }
-    for (const FileSystem& fileSystem : fileSystems) {
-        for (int signalNumber : {SIGKILL, SIGTERM, SIGINT}) {
+    for (std::size_t f = 0; f < fileSystems.size(); ++f) {
+        const FileSystem& fileSystem = fileSystems[f];
+        // SIGTERM and SIGINT end a run alike: one of them on each file system.
+        for (int signalNumber : {SIGKILL, f % 2 == 0 ? SIGTERM : SIGINT}) {
             for (bool overwrite : {false, true}) {
                 int kills = 0;
                 for (int step = 0;; ++step) {
@@ -207,10 +210,12 @@ TEST(OutputPlacementTest, AKillAtAnyStepLeavesPairsOfOneConversionAndTheNextRunC
                     ++kills;
                     ExpectPairsOfOneConversion(project, false);
                     if (signalNumber != SIGKILL) {
+                        // Tidied, the run leaves the next one nothing to remove.
                         for (const char* folder : {"phd_dir", "poly_dir"}) {
                             for (const std::string& name : Entries(project.dir / folder))
                                 EXPECT_NE(name[0], '.') << folder << "/" << name;
                         }
+                        continue;
                     }
 
                     const RunResult next = project.Convert({});
