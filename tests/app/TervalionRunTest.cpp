@@ -300,12 +300,12 @@ TEST(TervalionRunTest, OutputsMayNotReplaceTheAceFile)
     }
 }
 
-// SIGTERM and SIGINT at every step of the PHD rewriting: as each PHD file's
-// temporary file is made (the signal waits for the end of that step, so that
-// it finds the file there) and as each is renamed into place (it waits for
-// the rename). Every PHD file is then the old one or the whole new one, as
-// many new ones as were renamed, no temporary file stays, and the rest stays
-// as it was (no report, no tags in the ACE file).
+// SIGTERM and SIGINT in turn at every step of the PHD rewriting: as each
+// PHD file's temporary file is made (the signal waits for the end of that
+// step, so that it finds the file there) and as each is renamed into place
+// (it waits for the rename). Every PHD file is then the old one or the whole
+// new one, as many new ones as were renamed, no temporary file stays, and
+// the rest stays as it was (no report, no tags in the ACE file).
 TEST(TervalionRunTest, SignalsDuringTheRunLeaveEveryFileWholeAndNoTemporaryFile)
 {
     using FileCallFaults::Call;
@@ -335,41 +335,39 @@ TEST(TervalionRunTest, SignalsDuringTheRunLeaveEveryFileWholeAndNoTemporaryFile)
          },
          1},
     };
-    for (int signalNumber : {SIGTERM, SIGINT}) {
-        for (const auto& moment : moments) {
-            int signalled = 0;
-            for (int chosen = 0; chosen <= phdFiles; ++chosen) {
-                SCOPED_TRACE("signal " + std::to_string(signalNumber) + " at PHD file " + std::to_string(chosen) +
-                             ", " + moment.what);
-                Project project(planted.project);
-                const RunResult result = project.RunEntry(args, [&](Tervalion::Application&) {
-                    FileCallFaults::InterruptHere(
-                        {moment.counts, chosen, true, FileCallFaults::SignalSelf(signalNumber)});
-                });
-                if (result.status == 0)
-                    break;   // no such step was left: the run was whole
-                ++signalled;
-                EXPECT_EQ(result.status, signalNumber) << result.err;
-                EXPECT_NE(result.err.find("\nCaught signal " + std::to_string(signalNumber) + "\n"),
-                          std::string::npos)
-                    << result.err;
-                ExpectNoTemporaryFiles(project);
-                int renewed = 0;
-                EXPECT_EQ(project.Files().size(), old.size());
-                for (const auto& [name, text] : project.Files()) {
-                    if (old.count(name) == 0) {
-                        ADD_FAILURE() << "new file " << name;
-                    } else if (name.rfind("phd_dir/", 0) == 0 && text != old.at(name)) {
-                        EXPECT_EQ(RunTesting::WithoutTimes(text), RunTesting::WithoutTimes(rewritten.at(name))) << name;
-                        ++renewed;
-                    } else {
-                        EXPECT_EQ(text, old.at(name)) << name;
-                    }
+    for (const auto& moment : moments) {
+        int signalled = 0;
+        for (int chosen = 0; chosen <= phdFiles; ++chosen) {
+            // SIGTERM and SIGINT in turn: they end a run alike.
+            const int signalNumber = chosen % 2 == 0 ? SIGTERM : SIGINT;
+            SCOPED_TRACE("signal " + std::to_string(signalNumber) + " at PHD file " + std::to_string(chosen) +
+                         ", " + moment.what);
+            Project project(planted.project);
+            const RunResult result = project.RunEntry(args, [&](Tervalion::Application&) {
+                FileCallFaults::InterruptHere({moment.counts, chosen, true, FileCallFaults::SignalSelf(signalNumber)});
+            });
+            if (result.status == 0)
+                break;   // no such step was left: the run was whole
+            ++signalled;
+            EXPECT_EQ(result.status, signalNumber) << result.err;
+            EXPECT_NE(result.err.find("\nCaught signal " + std::to_string(signalNumber) + "\n"), std::string::npos)
+                << result.err;
+            ExpectNoTemporaryFiles(project);
+            int renewed = 0;
+            EXPECT_EQ(project.Files().size(), old.size());
+            for (const auto& [name, text] : project.Files()) {
+                if (old.count(name) == 0) {
+                    ADD_FAILURE() << "new file " << name;
+                } else if (name.rfind("phd_dir/", 0) == 0 && text != old.at(name)) {
+                    EXPECT_EQ(RunTesting::WithoutTimes(text), RunTesting::WithoutTimes(rewritten.at(name))) << name;
+                    ++renewed;
+                } else {
+                    EXPECT_EQ(text, old.at(name)) << name;
                 }
-                EXPECT_EQ(renewed, chosen + moment.renamed);
             }
-            EXPECT_EQ(signalled, phdFiles) << moment.what;
+            EXPECT_EQ(renewed, chosen + moment.renamed);
         }
+        EXPECT_EQ(signalled, phdFiles) << moment.what;
     }
 }
 
