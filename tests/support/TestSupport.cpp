@@ -15,6 +15,7 @@
 #include <iostream>
 #include <poll.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -333,14 +334,21 @@ RunResult RunEntryInChild(const std::function<int(int argc, char** argv)>& entry
     return result;
 }
 
-FifoWriter::~FifoWriter() {
+WaitingFifo::WaitingFifo(const std::string& path, const std::string& line) {
+    // Open for reading too, the FIFO opens without waiting for a reader, and
+    // the program's open without waiting for a writer.
+    if (mkfifo(path.c_str(), 0600) != 0 || (fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) < 0 ||
+        write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        ADD_FAILURE() << "cannot make the FIFO " << path << ": " << strerror(errno);
+}
+
+WaitingFifo::~WaitingFifo() {
     if (fd >= 0) close(fd);
 }
 
-bool FifoWriter::ReaderWaits() {
-    // Without a reader, a writing end that must not wait fails to open (ENXIO).
-    if (fd < 0) fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    return fd >= 0;
+bool WaitingFifo::LineRead() const {
+    int unread = -1;
+    return fd >= 0 && ioctl(fd, FIONREAD, &unread) == 0 && unread == 0;
 }
 
 FileSizeLimit::FileSizeLimit(unsigned long long bytes) {

@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace TestSupport {
@@ -98,24 +97,23 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
 RunResult RunEntryInChild(const std::function<int(int argc, char** argv)>& entry,
                           const std::vector<std::string>& args, const RunOptions& options);
 
-// The writing end of a FIFO, opened once a process has the FIFO open for
-// reading or waits in that open: from then on the reader waits in its reads
-// for as long as this end stays open and nothing is written to it, so that
-// the moment is the reader's to keep, however slow the machine. Closed on
-// destruction.
-class FifoWriter {
+// A FIFO for a program to read as one of its files (an rc file, a list)
+// that never ends: made at path and held open by the test for writing (so
+// that the program's open returns at once), with line in it. Once the
+// program has read the line, it waits in its next read for as long as the
+// FIFO is held, so that the moment is the program's to keep, however slow
+// the machine. Let go (not removed) on destruction.
+class WaitingFifo {
 public:
-    explicit FifoWriter(std::string path) : path(std::move(path)) {}
-    ~FifoWriter();
-    FifoWriter(const FifoWriter&) = delete;
-    FifoWriter& operator=(const FifoWriter&) = delete;
+    WaitingFifo(const std::string& path, const std::string& line);
+    ~WaitingFifo();
+    WaitingFifo(const WaitingFifo&) = delete;
+    WaitingFifo& operator=(const WaitingFifo&) = delete;
 
-    // Whether a reader waits: opens the writing end when a reader has the
-    // FIFO open (never waits itself).
-    bool ReaderWaits();
+    // Whether the program has read the line (never waits itself).
+    bool LineRead() const;
 
 private:
-    std::string path;
     int fd = -1;
 };
 
