@@ -6,6 +6,7 @@
 // same, and a file it cannot replace is reported with the system's reason.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 
 #include <cerrno>
@@ -129,16 +130,21 @@ bool ConvertHere(const Project& project, bool overwrite, std::string& messages)
     return written;
 }
 
-// The calls of a run that signalNumber ends: those of base, and before the
-// one numbered step (from 0) of those that name, move or unname a file, the
-// process sends itself the signal (SIGINT and SIGTERM wait for the end of
-// a step that holds them back).
+// The calls of a run that signalNumber ends: those of base, and at the one
+// numbered step (from 0) of those that name, move or unname a file, the
+// process sends itself the signal before the call. SIGINT and SIGTERM,
+// which wait for the end of a step that holds them back, also come once a
+// temporary file is made, when there is one to remove.
 FileCalls EndingCalls(const FileCalls& base, int step, int signalNumber)
 {
-    const auto counts = [](const FileCallFaults::Call& call) {
-        return call.kind != FileCallFaults::Call::Kind::kOpen && call.kind != FileCallFaults::Call::Kind::kWrite;
+    using Kind = FileCallFaults::Call::Kind;
+    FileCallFaults::Interruption end = {nullptr, step, false, FileCallFaults::SignalSelf(signalNumber)};
+    end.counts = [signalNumber](const FileCallFaults::Call& call) {
+        if (call.kind == Kind::kOpen)
+            return signalNumber != SIGKILL && (call.flags & O_EXCL) != 0;
+        return call.kind != Kind::kWrite;
     };
-    return FileCallFaults::Interrupted(base, {counts, step, false, FileCallFaults::SignalSelf(signalNumber)});
+    return FileCallFaults::Interrupted(base, end);
 }
 
 // Converts the project in a child process with the given calls: 0 when
@@ -159,13 +165,13 @@ int ConvertInChild(const Project& project, bool overwrite, const FileCalls& call
 
 }  // namespace
 
-// SIGKILL, and SIGTERM or SIGINT, before each call that names, moves or
-// unnames a file, in fresh and overwriting runs, on file systems with hard
-// links and RENAME_NOREPLACE, without hard links, and without either: every
-// PHD file stands beside the .poly file of its own conversion, and SIGTERM
-// and SIGINT leave no hidden file. The run after a SIGKILL (without -o)
-// converts the traces that have no PHD file and leaves nothing of the killed
-// run behind.
+// SIGKILL, and SIGTERM or SIGINT, at each call that names, moves or unnames
+// a file (the two also where a temporary file is made), in fresh and
+// overwriting runs, on file systems with hard links and RENAME_NOREPLACE,
+// without hard links, and without either: every PHD file stands beside the
+// .poly file of its own conversion, and SIGTERM and SIGINT leave no hidden
+// file. The run after a SIGKILL (without -o) converts the traces that have
+// no PHD file and leaves nothing of the killed run behind.
 TEST(OutputPlacementTest, AKillAtAnyStepLeavesPairsOfOneConversionAndTheNextRunCompletesThem)
 {
     struct FileSystem {
