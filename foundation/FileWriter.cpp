@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "FileBlock.h"
+#include "FileCalls.h"
 
 namespace Tervalion {
 
@@ -50,7 +51,9 @@ void FileWriter::SetBufferSize(int n)
 // ---- Files ----
 
 // Drops what is pending and opens path with the given flags. A file still
-// open in this writer makes the attempt fail and stays open.
+// open in this writer makes the attempt fail and stays open. A temporary
+// copy (O_EXCL) is made through the file calls that every other step of a
+// replacement goes through.
 bool FileWriter::OpenWith(const char* path, int flags, unsigned int mode)
 {
     current = buffer;
@@ -58,9 +61,11 @@ bool FileWriter::OpenWith(const char* path, int flags, unsigned int mode)
         Fail(EBUSY);
         return false;
     }
+    const int openFlags = flags | O_WRONLY | O_CLOEXEC;
     int fd;
     do
-        fd = ::open(path, flags | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
+        fd = (flags & O_EXCL) != 0 ? FileCalls::Current().openFile(path, openFlags, static_cast<mode_t>(mode))
+                                   : ::open(path, openFlags, static_cast<mode_t>(mode));
     while (fd < 0 && errno == EINTR);
     stream = fd;
     failed = fd < 0;

@@ -111,8 +111,8 @@ public:
     virtual FileWriter& operator<<(double x);
 
     // ---- Not virtual ----
-    // Creates a new file for a temporary copy: fails when the name exists
-    // (also as a symbolic link); mode 0600.
+    // Creates a new file for a temporary copy, through FileCalls: fails when
+    // the name exists (also as a symbolic link); mode 0600.
     [[nodiscard]] bool OpenExclusive(const String& path);
     [[nodiscard]] bool OpenExclusive(const char* path);
     // True from the first failed open, hand-over or close until the next open.

@@ -1,24 +1,22 @@
 // Faults while the ACE file is rewritten, by the write-back or by tag
 // clearing: a folder that takes no new file, a file size limit, and a
-// process killed at random moments. Each leaves the ACE file complete (the
+// process killed at each of its steps. Each leaves the ACE file complete (the
 // old text, or the whole new one) and no temporary file behind.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "FileCallFaults.h"
 #include "TemporaryFiles.h"
 #include "WriteBackTesting.h"
 
@@ -225,20 +223,23 @@ TEST(AceRewriteFaults, AFileSizeLimitLeavesTheOriginalAndNoTemporaryFile)
     }
 }
 
-// Kills a child that rewrites a large ACE file, again and again, at random
-// moments of its rewrite: after each kill the ACE file is the old text or
-// the whole new one. SIGTERM and SIGINT leave no temporary file; SIGKILL
-// cannot be caught and may leave one (never at the ACE file's name), which
-// is removed before the next round. Half the rounds keep a backup (-keep),
-// which, when there, holds the old text.
+// Kills a child that rewrites an ACE file just before and just after each of
+// the calls by which it makes, names and unnames files, with SIGKILL, SIGTERM
+// and SIGINT, with a backup (-keep) and without: after each kill the ACE file
+// is the old text or the whole new one, and both are met. SIGTERM and SIGINT
+// leave no temporary file (one that comes during a rename waits for its
+// end); SIGKILL cannot be caught and may leave the temporary files of the
+// moment (never at the ACE file's name): the new text's, and with -keep the
+// second name of the old file on its way to the backup. The backup of the
+// write-back is there with the old text once the new text is, and never
+// without -keep; tag clearing keeps none.
 TEST(AceRewriteFaults, AKilledRewriteLeavesTheOldOrTheWholeNewText)
 {
     for (Rewrite rewrite : {Rewrite::kWriteBack, Rewrite::kClearing}) {
         SCOPED_TRACE(rewrite == Rewrite::kWriteBack ? "write-back" : "clearing");
-        const std::string old = LargeAce(30000);   // about 6 MB
+        const std::string old = LargeAce(300);
         Project p(old);
-        // The new text, and how long a rewrite takes here.
-        const auto begin = std::chrono::steady_clock::now();
+        // The new text.
         ASSERT_EQ(TestSupport::RunInChild([&] {
                       std::ofstream none;
                       std::cerr.rdbuf(none.rdbuf());
@@ -246,72 +247,70 @@ TEST(AceRewriteFaults, AKilledRewriteLeavesTheOldOrTheWholeNewText)
                       return 0;
                   }),
                   0);
-        const auto duration = std::chrono::steady_clock::now() - begin;
         const std::string rewritten = p.Ace();
         ASSERT_NE(rewritten, old);
 
-        std::mt19937 random(12345);
-        std::uniform_int_distribution<long long> moment(
-            0, std::chrono::duration_cast<std::chrono::microseconds>(duration).count() * 11 / 10);
-        const int rounds = 24;
-        int killed = 0;
-        for (int round = 0; round < rounds; ++round) {
-            const int signalNumber = std::vector<int>{SIGKILL, SIGTERM, SIGINT}[round % 3];
-            p.options.keepBackup = round / 3 % 2 == 1;
-            SCOPED_TRACE("round " + std::to_string(round));
-            WriteFile(p.acePath, old);
-            for (const std::string& other : Others(p.editDir, "proj.ace.1"))
-                unlink((p.editDir + "/" + other).c_str());
+        int oldTexts = 0, newTexts = 0;
+        for (bool keep : {false, true}) {
+            p.options.keepBackup = keep;
+            // Tag clearing keeps no backup, -keep or not.
+            const bool backedUp = keep && rewrite == Rewrite::kWriteBack;
+            for (int signalNumber : {SIGKILL, SIGTERM, SIGINT}) {
+                for (bool after : {false, true}) {
+                    int killed = 0;
+                    for (int chosen = 0; chosen < 20; ++chosen) {
+                        SCOPED_TRACE(std::string(keep ? "-keep, " : "") + "signal " + std::to_string(signalNumber) +
+                                     (after ? " after" : " before") + " call " + std::to_string(chosen));
+                        WriteFile(p.acePath, old);
+                        for (const std::string& other : Others(p.editDir, "proj.ace.1"))
+                            unlink((p.editDir + "/" + other).c_str());
 
-            int ready[2];
-            ASSERT_EQ(pipe(ready), 0);
-            std::cout.flush();   // a child's messages would flush a copy of it
-            const pid_t child = fork();
-            if (child == 0) {
-                close(ready[0]);
-                std::ofstream none;
-                std::cerr.rdbuf(none.rdbuf());
-                TemporaryFiles::TidyOnSignals();
-                if (write(ready[1], "x", 1) != 1)
-                    _exit(3);
-                try {
-                    RunRewrite(p, rewrite);
-                } catch (...) {
-                    _exit(1);
+                        const int status = TestSupport::RunInChild([&] {
+                            std::ofstream none;
+                            std::cerr.rdbuf(none.rdbuf());
+                            TemporaryFiles::TidyOnSignals();
+                            FileCallFaults::InterruptHere(
+                                {{}, chosen, after, FileCallFaults::SignalSelf(signalNumber)});
+                            try {
+                                RunRewrite(p, rewrite);
+                            } catch (...) {
+                                return 1;
+                            }
+                            return 0;
+                        });
+                        if (status == 0)
+                            break;   // no call was left: the rewrite was whole
+                        ++killed;
+                        EXPECT_EQ(status, 128 + signalNumber);
+
+                        const std::string text = p.Ace();
+                        oldTexts += text == old ? 1 : 0;
+                        newTexts += text == rewritten ? 1 : 0;
+                        EXPECT_TRUE(text == old || text == rewritten) << "a file of " << text.size() << " bytes";
+                        std::vector<std::string> others = Others(p.editDir, "proj.ace.1");
+                        const auto backup = std::find(others.begin(), others.end(), "proj.ace.1.bak");
+                        EXPECT_TRUE(backup != others.end() || !backedUp || text == old) << "no backup";
+                        if (backup != others.end()) {
+                            EXPECT_TRUE(backedUp);
+                            EXPECT_EQ(ReadFile(p.acePath + ".bak"), old);
+                            others.erase(backup);
+                        }
+                        if (signalNumber != SIGKILL) {
+                            EXPECT_TRUE(others.empty()) << others.front();
+                        } else {
+                            EXPECT_LE(others.size(), backedUp ? 2u : 1u);
+                            for (const std::string& other : others)
+                                EXPECT_EQ(other.rfind(".tmp", 0), 0u) << other;
+                        }
+                    }
+                    // The temporary file made and renamed; with -keep the
+                    // old file's second name made and renamed too.
+                    EXPECT_EQ(killed, backedUp ? 4 : 2);
                 }
-                _exit(0);
             }
-            close(ready[1]);
-            char byte;
-            ASSERT_EQ(read(ready[0], &byte, 1), 1);
-            close(ready[0]);
-            usleep(static_cast<useconds_t>(moment(random)));
-            kill(child, signalNumber);
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-            if (WIFSIGNALED(status)) {
-                EXPECT_EQ(WTERMSIG(status), signalNumber);
-                ++killed;
-            } else {
-                EXPECT_EQ(WEXITSTATUS(status), 0);
-            }
-
-            const std::string text = p.Ace();
-            EXPECT_TRUE(text == old || text == rewritten) << "a file of " << text.size() << " bytes";
-            std::vector<std::string> others = Others(p.editDir, "proj.ace.1");
-            const auto backup = std::find(others.begin(), others.end(), "proj.ace.1.bak");
-            if (backup != others.end()) {
-                EXPECT_TRUE(p.options.keepBackup);
-                EXPECT_EQ(ReadFile(p.acePath + ".bak"), old);
-                others.erase(backup);
-            }
-            if (signalNumber != SIGKILL)
-                EXPECT_TRUE(others.empty()) << others.front();
-            else
-                EXPECT_LE(others.size(), 1u);
         }
-        // Most rounds end in the middle of a rewrite; at least one must.
-        EXPECT_GE(killed, 1);
+        EXPECT_GT(oldTexts, 0);
+        EXPECT_GT(newTexts, 0);
     }
 }
 

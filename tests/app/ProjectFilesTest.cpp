@@ -10,22 +10,21 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "FileCallFaults.h"
 #include "PlantedProjects.h"
 #include "ProjectGenerator.h"
 #include "RunTesting.h"
 #include "TestSupport.h"
 
 using RunTesting::CountOf;
-using RunTesting::HasTemporaryFile;
 using RunTesting::Project;
 using RunTesting::terminating;
 using TestSupport::PlantedSnps;
-using TestSupport::ProjectGenerator;
 using TestSupport::ProjectSpec;
 using TestSupport::ReadFile;
 using TestSupport::RunOptions;
@@ -60,27 +59,15 @@ std::string TextIfAny(const std::string& path)
     return TestSupport::FileExists(path) ? ReadFile(path) : std::string();
 }
 
-// Whether the process has stopped (state T in /proc), waiting up to a second.
-bool StoppedProcess(pid_t process)
+// In this process, the system's calls, but at the making of the temporary
+// file numbered chosen (from 0) of the project's folder named folder, act
+// runs once the file is made.
+void AtTemporaryFile(const std::string& folder, int chosen, const std::function<void()>& act)
 {
-    const std::string stat = "/proc/" + std::to_string(process) + "/stat";
-    for (int wait = 0; wait < 1000; ++wait) {
-        const std::string text = TextIfAny(stat);
-        const std::size_t close = text.rfind(')');
-        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T')
-            return true;
-        usleep(1000);
-    }
-    return false;
-}
-
-// A project of many reads, so that its PHD rewriting lasts a while.
-ProjectSpec ManyReads()
-{
-    ProjectGenerator generator(11);
-    ProjectSpec spec;
-    spec.contigs.push_back(generator.SampleContig("Contig1", 600, 60, 600, ProjectGenerator::ConverterTraces()));
-    return spec;
+    const auto counts = [folder](const FileCallFaults::Call& call) {
+        return FileCallFaults::MakesTemporaryFileIn(call, folder);
+    };
+    FileCallFaults::InterruptHere({counts, chosen, true, act});
 }
 
 }  // namespace
@@ -163,47 +150,41 @@ TEST(ProjectFilesTest, ARunThatRewritesFilesNeedsTheProjectToItself)
     EXPECT_EQ(CountOf(project.Phd("S02.f"), "SOURCE: terValion"), 2);
 }
 
-// Two runs at once: the second, started while the first is stopped in the
-// middle of rewriting the PHD files, meets the first's lock and names its
-// process id.
+// Two runs at once: the second, started while the first is in the middle of
+// rewriting the PHD files (the first waits for it in the making of a
+// temporary file), meets the first's lock and names its process id.
 TEST(ProjectFilesTest, TheSecondOfTwoRunsAtOnceEndsAtTheFirstsLock)
 {
-    const ProjectSpec spec = ManyReads();
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        Project project(spec);
-        const std::string lock = project.Path(kLock);
-        const std::string phd = project.Path("phd_dir");
-        RunResult second;
-        std::string holder;
-        RunOptions options;
-        options.signalWhen = [&] {
-            // The first run holds the lock once the file names it; stopped,
-            // it holds it for as long as the second run lasts, however slow
-            // the second is to start.
-            if (second.status >= 0 || !HasTemporaryFile(phd))
-                return false;
-            holder = TextIfAny(lock);
-            const pid_t first = static_cast<pid_t>(std::atol(holder.c_str()));
-            if (first <= 0 || kill(first, SIGSTOP) != 0)
-                return false;
-            if (StoppedProcess(first) && TextIfAny(lock) == holder)
-                second = project.Run({"-clear"});
-            kill(first, SIGCONT);
-            return false;
-        };
-        const RunResult first = project.Run(kSamples, options);
-        ASSERT_EQ(first.status, 0) << first.err;
-        if (second.status < 0 && attempt < 4)
-            continue;   // the first run was over before it was seen
-        EXPECT_EQ(second.status, 1) << second.err;
-        EXPECT_NE(second.err.find("holds the lock " + lock + " on this project (process id " +
-                                  holder.substr(0, holder.size() - 1) + ")"),
-                  std::string::npos)
-            << second.err;
-        EXPECT_EQ(second.err.find("Clearing Tervalion tags"), std::string::npos);
-        EXPECT_FALSE(TestSupport::FileExists(lock));
-        return;
-    }
+    PlantedSnps planted;
+    Project project(planted.project);
+    const std::string lock = project.Path(kLock);
+    const TestSupport::TempDir scratch;
+    const std::string secondStatus = scratch / "status";
+    const std::string secondErr = scratch / "err";
+    const std::string holder = scratch / "holder";
+    const RunResult first = project.RunEntry(kSamples, [&](Tervalion::Application&) {
+        AtTemporaryFile("phd_dir", 2, [&] {
+            // In the first run's process: its id, the lock file's text, and
+            // the second run as a user starts it.
+            WriteFile(holder, std::to_string(getpid()) + "\n" + TextIfAny(lock));
+            const RunResult second = project.Run({"-clear"});
+            WriteFile(secondStatus, std::to_string(second.status));
+            WriteFile(secondErr, second.err);
+        });
+    });
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_TRUE(TestSupport::FileExists(secondStatus)) << "the second run was not started";
+    const std::vector<std::string> ids = TestSupport::Lines(ReadFile(holder));
+    ASSERT_EQ(ids.size(), 2u);
+    // The lock file names the first run.
+    EXPECT_EQ(ids[1], ids[0]);
+    const std::string err = ReadFile(secondErr);
+    EXPECT_EQ(ReadFile(secondStatus), "1") << err;
+    EXPECT_NE(err.find("holds the lock " + lock + " on this project (process id " + ids[0] + ")"), std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("Clearing Tervalion tags"), std::string::npos);
+    EXPECT_FALSE(TestSupport::FileExists(lock));
+    EXPECT_EQ(CountOf(project.Phd("S02.f"), "SOURCE: terValion"), 2);
 }
 
 // An output that would replace the ACE file, another output or an existing
@@ -391,32 +372,31 @@ TEST(ProjectFilesTest, TemporaryFilesOfEndedRunsGoAndMovedFilesComeBack)
     EXPECT_EQ(CountOf(tagged, "SOURCE: terValion"), 2);
 }
 
-// A run killed while it rewrites the PHD files leaves its temporary file;
-// the next run removes it.
+// A run killed while it rewrites the PHD files, or the ACE file, leaves the
+// temporary file it was writing; the next run removes it.
 TEST(ProjectFilesTest, TheRunAfterAKillRemovesWhatTheKilledRunLeft)
 {
-    const ProjectSpec spec = ManyReads();
-    constexpr int kAttempts = 10;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        Project project(spec);
-        const std::string phd = project.Path("phd_dir");
-        RunOptions options;
-        options.signalNumber = SIGKILL;
-        options.signalCheckMicroseconds = 100;
-        options.signalWhen = [&] { return HasTemporaryFile(phd); };
-        RunResult result = project.Run(kSamples, options);
-        // The run may be over before the signal, or the signal come between
-        // two files; then it is tried again.
-        const bool last = attempt + 1 == kAttempts;
-        if ((result.status == 0 || RunTesting::TemporaryFiles(project).empty()) && !last)
-            continue;
-        ASSERT_EQ(result.status, 128 + SIGKILL);
-        ASSERT_FALSE(RunTesting::TemporaryFiles(project).empty());
+    PlantedSnps planted;
+    const struct {
+        const char* folder;
+        int chosen;     // the temporary file of the folder killed at, from 0
+    } cases[] = {{"phd_dir", 0}, {"phd_dir", 5}, {"edit_dir", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + ", file " + std::to_string(c.chosen));
+        Project project(planted.project);
+        RunResult result = project.RunEntry(kSamples, [&](Tervalion::Application&) {
+            AtTemporaryFile(c.folder, c.chosen, FileCallFaults::SignalSelf(SIGKILL));
+        });
+        ASSERT_EQ(result.status, 128 + SIGKILL) << result.err;
+        const std::vector<std::string> left = RunTesting::TemporaryFiles(project);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].rfind(std::string(c.folder) + "/", 0), 0u) << left[0];
         result = project.Run(kSamples);
         EXPECT_EQ(result.status, 0) << result.err;
-        EXPECT_NE(result.err.find("temporary file"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("Removed 1 temporary file of ended runs from " + project.Path(c.folder) + "/\n"),
+                  std::string::npos)
+            << result.err;
         EXPECT_EQ(RunTesting::TemporaryFiles(project), std::vector<std::string>{});
         EXPECT_FALSE(TestSupport::FileExists(project.Path(kLock)));
-        return;
     }
 }

@@ -6,17 +6,16 @@
 // text and tag clearing clears the old text.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Application.h"
 #include "ExampleProject.h"
+#include "RunTesting.h"
 #include "TestSupport.h"
 
 namespace {
@@ -57,9 +56,8 @@ protected:
     }
 
     // tervalion with args on a fresh copy, in a child process of the test
-    // set up as TestSupport::Run sets up a run (HOME an empty folder, PWD
-    // the folder, TERVALION_PATH unset), with the replacement renamed over
-    // the ACE file once the index pass has read it; its status, and its
+    // set up as TestSupport::Run sets up a run, with the replacement renamed
+    // over the ACE file once the index pass has read it; its status, and its
     // standard error in err.
     int RunReplacing(const std::vector<std::string>& args, std::string& err)
     {
@@ -67,33 +65,14 @@ protected:
         const std::string replacement = project / "replacement.ace";
         const std::string ace = project / "edit_dir/dmel.ace";
         WriteFile(replacement, Replacement());
-        const std::string home = scratch / "home";
-        TestSupport::MakeDir(home);
-        const std::string errPath = scratch / "err.txt";
-        const int status = TestSupport::RunInChild([&] {
-            setenv("HOME", home.c_str(), 1);
-            setenv("PWD", project.Path().c_str(), 1);
-            unsetenv("TERVALION_PATH");
-            const int errFile = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-            if (chdir(project.Path().c_str()) != 0 || errFile < 0 || nowhere < 0 || dup2(errFile, 2) < 0 ||
-                dup2(nowhere, 1) < 0)
-                return 126;
-            Tervalion::Application application;
+        const RunResult result = RunTesting::RunEntry(project.Path(), args, [&](Tervalion::Application& application) {
             application.afterIndexPass = [&] {
                 if (std::rename(replacement.c_str(), ace.c_str()) != 0)
                     _exit(124);
             };
-            std::vector<std::string> words = {"tervalion"};
-            words.insert(words.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (std::string& word : words)
-                argv.push_back(word.data());
-            argv.push_back(nullptr);
-            return application.Run(static_cast<int>(words.size()), argv.data());
         });
-        err = ReadFile(errPath);
-        return status;
+        err = result.err;
+        return result.status;
     }
 
     // The text with the folder's path written as FOLDER.
@@ -121,7 +100,6 @@ protected:
 
     TempDir project;
     TempDir reference;
-    TempDir scratch;
 };
 
 TEST_F(ReplacedAceFileTest, ARunWithoutUpdatingReportsTheFileItIndexed)

@@ -5,16 +5,37 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "ProjectGenerator.h"
 #include "TestSupport.h"
 
 namespace RunTesting {
 
 inline const std::string terminating = "\n\nTERVALION is terminating.\n\n";
+
+// tervalion's entry (Application::Run) with args, in a forked child set up
+// as TestSupport::Run sets up the program in workDir; prepare first puts in
+// what the test stands in for (the file calls, the application's hooks).
+inline TestSupport::RunResult RunEntry(const std::string& workDir, const std::vector<std::string>& args,
+                                       const std::function<void(Tervalion::Application&)>& prepare)
+{
+    TestSupport::RunOptions options;
+    options.workDir = workDir;
+    std::vector<std::string> command = {"tervalion"};
+    command.insert(command.end(), args.begin(), args.end());
+    return TestSupport::RunEntryInChild(
+        [&](int argc, char** argv) {
+            Tervalion::Application application;
+            prepare(application);
+            return application.Run(argc, argv);
+        },
+        command, options);
+}
 
 // A generated project in a fresh folder, and runs of tervalion in it.
 class Project {
@@ -31,6 +52,13 @@ public:
     {
         options.workDir = dir.Path();
         return TestSupport::Run(TERVALION_PROGRAM, args, options);
+    }
+
+    // A run of the program's entry in a child process of the test (RunEntry).
+    TestSupport::RunResult RunEntry(const std::vector<std::string>& args,
+                                    const std::function<void(Tervalion::Application&)>& prepare) const
+    {
+        return RunTesting::RunEntry(dir.Path(), args, prepare);
     }
 
     // Every file of the project's folders with its contents.

@@ -7,22 +7,19 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
-#include <iostream>
 #include <map>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "FileCallFaults.h"
 #include "PlantedProjects.h"
 #include "ProjectGenerator.h"
 #include "RunTesting.h"
 #include "TestSupport.h"
 
 using RunTesting::CountOf;
-using RunTesting::HasTemporaryFile;
 using RunTesting::Project;
 using RunTesting::TemporaryFiles;
 using RunTesting::terminating;
@@ -34,7 +31,6 @@ using TestSupport::ProjectGenerator;
 using TestSupport::ProjectSpec;
 using TestSupport::ReadFile;
 using TestSupport::ReportBlock;
-using TestSupport::RunOptions;
 using TestSupport::RunResult;
 using TestSupport::TempDir;
 using TestSupport::WriteFile;
@@ -304,41 +300,74 @@ TEST(TervalionRunTest, OutputsMayNotReplaceTheAceFile)
     }
 }
 
+// SIGTERM and SIGINT in turn at every step of the PHD rewriting: as each
+// PHD file's temporary file is made (the signal waits for the end of that
+// step, so that it finds the file there) and as each is renamed into place
+// (it waits for the rename). Every PHD file is then the old one or the whole
+// new one, as many new ones as were renamed, no temporary file stays, and
+// the rest stays as it was (no report, no tags in the ACE file).
 TEST(TervalionRunTest, SignalsDuringTheRunLeaveEveryFileWholeAndNoTemporaryFile)
 {
-    // Many reads, so that the PHD rewriting goes on long enough to be met.
-    ProjectGenerator generator(11);
-    ProjectSpec spec;
-    spec.contigs.push_back(generator.SampleContig("Contig1", 600, 60, 600, ProjectGenerator::ConverterTraces()));
-    for (int signalNumber : {SIGTERM, SIGINT}) {
-        // On a busy machine the run may end before the signal is sent; then
-        // it is tried again on a fresh copy.
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            Project project(spec);
-            const std::map<std::string, std::string> before = project.Files();
-            RunOptions options;
-            options.signalNumber = signalNumber;
-            const std::string phd = project.Path("phd_dir");
-            options.signalWhen = [&] { return HasTemporaryFile(phd); };
-            RunResult result = project.Run({"-source", "1", "3", "-output"}, options);
-            if (result.status == 0 && attempt < 4)
-                continue;
-            EXPECT_EQ(result.status, signalNumber);
-            EXPECT_NE(result.err.find("\nCaught signal " + std::to_string(signalNumber) + "\n"), std::string::npos);
+    using FileCallFaults::Call;
+    PlantedSnps planted;
+    const std::vector<std::string> args = {"-source", "1", "3", "-output"};
+    // The files of an uninterrupted run.
+    Project whole(planted.project);
+    const std::map<std::string, std::string> old = whole.Files();
+    const RunResult complete = whole.Run(args);
+    ASSERT_EQ(complete.status, 0) << complete.err;
+    const std::map<std::string, std::string> rewritten = whole.Files();
+    int phdFiles = 0;
+    for (const auto& [name, text] : old)
+        phdFiles += name.rfind("phd_dir/", 0) == 0 ? 1 : 0;
+    ASSERT_GT(phdFiles, 2);
+
+    const struct {
+        const char* what;
+        bool (*counts)(const Call&);
+        int renamed;    // PHD files renamed into place by the moment, beyond the number of the call
+    } moments[] = {
+        {"temporary file made",
+         [](const Call& call) { return FileCallFaults::MakesTemporaryFileIn(call, "phd_dir"); }, 0},
+        {"renamed into place",
+         [](const Call& call) {
+             return call.kind == Call::Kind::kRename && FileCallFaults::InFolder(call.path, "phd_dir");
+         },
+         1},
+    };
+    for (const auto& moment : moments) {
+        int signalled = 0;
+        for (int chosen = 0; chosen <= phdFiles; ++chosen) {
+            // SIGTERM and SIGINT in turn: they end a run alike.
+            const int signalNumber = chosen % 2 == 0 ? SIGTERM : SIGINT;
+            SCOPED_TRACE("signal " + std::to_string(signalNumber) + " at PHD file " + std::to_string(chosen) +
+                         ", " + moment.what);
+            Project project(planted.project);
+            const RunResult result = project.RunEntry(args, [&](Tervalion::Application&) {
+                FileCallFaults::InterruptHere({moment.counts, chosen, true, FileCallFaults::SignalSelf(signalNumber)});
+            });
+            if (result.status == 0)
+                break;   // no such step was left: the run was whole
+            ++signalled;
+            EXPECT_EQ(result.status, signalNumber) << result.err;
+            EXPECT_NE(result.err.find("\nCaught signal " + std::to_string(signalNumber) + "\n"), std::string::npos)
+                << result.err;
             ExpectNoTemporaryFiles(project);
-            // Each PHD file is the old one or a complete new one; the rest
-            // stays (no report, no tags in the ACE file).
-            EXPECT_EQ(project.Files().size(), before.size());
+            int renewed = 0;
+            EXPECT_EQ(project.Files().size(), old.size());
             for (const auto& [name, text] : project.Files()) {
-                if (before.count(name) == 0)
+                if (old.count(name) == 0) {
                     ADD_FAILURE() << "new file " << name;
-                else if (name.rfind("phd_dir/", 0) == 0 && text != before.at(name))
-                    EXPECT_EQ(text.substr(text.size() - 13), "END_SEQUENCE\n") << name;
-                else
-                    EXPECT_EQ(text, before.at(name)) << name;
+                } else if (name.rfind("phd_dir/", 0) == 0 && text != old.at(name)) {
+                    EXPECT_EQ(RunTesting::WithoutTimes(text), RunTesting::WithoutTimes(rewritten.at(name))) << name;
+                    ++renewed;
+                } else {
+                    EXPECT_EQ(text, old.at(name)) << name;
+                }
             }
-            break;
+            EXPECT_EQ(renewed, chosen + moment.renamed);
         }
+        EXPECT_EQ(signalled, phdFiles) << moment.what;
     }
 }
 
@@ -362,97 +391,86 @@ TEST(TervalionRunTest, AReportThatCannotBeWrittenWholeEndsTheRunAndTheEarlierOne
     ExpectNoTemporaryFiles(project);
 }
 
-// Kills tervalion again and again at random moments of its rewrite of a large
-// ACE file (foreign tags after the contig make it some 2.5 MB while the
-// analysis stays small): from the moment its temporary file shows in
-// edit_dir/, a random wait of up to two thirds of the time the temporary
-// file was there in an uninterrupted run (on a busy machine the file is seen
-// late, and some signals still come after the rename, in the run's last
-// moments). After each kill the ACE file is the old text or the
-// whole new one; SIGTERM and SIGINT leave no temporary file, SIGKILL at most
-// the one of the ACE file. A run that ends before the signal is tried again.
+// Kills tervalion with SIGKILL, SIGTERM and SIGINT just before and just
+// after each step of its rewrite of the ACE file: the making of the trial
+// temporary file beside it (before the first PHD file is rewritten), that
+// of its temporary file, and the rename into place. After each kill the ACE
+// file is the old text or the whole new one, and both are met; SIGTERM and
+// SIGINT leave no temporary file, SIGKILL at most the one of the ACE file.
+// A SIGTERM or SIGINT that comes during the rename waits for its end.
 TEST(TervalionRunTest, KillsDuringTheAceRewriteLeaveTheOldOrTheWholeNewText)
 {
+    using FileCallFaults::Call;
     PlantedSnps planted;
     ProjectSpec spec = planted.project;
-    RunTesting::AddForeignTags(spec, 20000);
+    // Foreign tags after the contig, which the rewrite keeps.
+    RunTesting::AddForeignTags(spec, 100);
     const std::vector<std::string> args = {"-source", "1", "3"};
     Project project(spec);
     const std::map<std::string, std::string> before = project.Files();
     const std::string old = before.at("edit_dir/" + spec.aceName);
-    const std::string editDir = project.Path("edit_dir");
 
-    // An uninterrupted run gives the new text and shows how long the
-    // temporary file of the ACE file is there.
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point firstSeen, lastSeen;
-    RunOptions watch;
-    watch.signalCheckMicroseconds = 100;
-    watch.signalWhen = [&] {
-        if (HasTemporaryFile(editDir)) {
-            lastSeen = Clock::now();
-            if (firstSeen == Clock::time_point())
-                firstSeen = lastSeen;
-        }
-        return false;
-    };
-    RunResult result = project.Run(args, watch);
+    // An uninterrupted run gives the new text.
+    RunResult result = project.Run(args);
     ASSERT_EQ(result.status, 0) << result.err;
-    ASSERT_NE(firstSeen, Clock::time_point()) << "the rewrite went by unseen";
     const std::string rewritten = ReadFile(project.acePath);
     ASSERT_EQ(rewritten.rfind(old.substr(0, old.find_last_not_of('\n') + 1) + "\n", 0), 0u);
     ASSERT_EQ(OwnAceTags(rewritten).size(), 2u);
     const std::string rewrittenUndated = WithoutOwnTagDates(rewritten);
-    const long long window = std::chrono::duration_cast<std::chrono::microseconds>(lastSeen - firstSeen).count();
 
-    std::mt19937 random(20240611);
-    std::uniform_int_distribution<long long> wait(200, std::max(1000LL, window * 2 / 3));
-    const int signals[] = {SIGKILL, SIGTERM, SIGINT};
-    const int wantedKills = 21;
-    int kills = 0, oldTexts = 0, newTexts = 0, attempts = 0;
-    for (; kills < wantedKills && attempts < 4 * wantedKills; ++attempts) {
-        const int signalNumber = signals[kills % 3];
-        SCOPED_TRACE("attempt " + std::to_string(attempts) + ", signal " + std::to_string(signalNumber));
-        // The project as it was before any run.
-        for (const auto& [name, text] : project.Files()) {
-            if (before.count(name) == 0)
-                unlink(project.Path(name).c_str());
-        }
-        for (const auto& [name, text] : before)
-            WriteFile(project.Path(name), text);
+    // The steps of the ACE file's replacement: calls on the ACE file's own
+    // name or on a temporary name beside it.
+    const auto aceStep = [aceName = spec.aceName](const Call& call) {
+        if (!FileCallFaults::InFolder(call.path, "edit_dir"))
+            return false;
+        const std::string name = std::string(call.path).substr(std::string(call.path).rfind('/') + 1);
+        return name == aceName || RunTesting::IsTemporaryName(name);
+    };
+    int kills = 0, oldTexts = 0, newTexts = 0;
+    for (int signalNumber : {SIGKILL, SIGTERM, SIGINT}) {
+        for (bool after : {false, true}) {
+            int steps = 0;
+            for (int chosen = 0; chosen < 10; ++chosen) {
+                SCOPED_TRACE("signal " + std::to_string(signalNumber) + (after ? " after" : " before") + " step " +
+                             std::to_string(chosen));
+                // The project as it was before any run.
+                for (const auto& [name, text] : project.Files()) {
+                    if (before.count(name) == 0)
+                        unlink(project.Path(name).c_str());
+                }
+                for (const auto& [name, text] : before)
+                    WriteFile(project.Path(name), text);
 
-        RunOptions options;
-        options.signalNumber = signalNumber;
-        options.signalCheckMicroseconds = 100;
-        const useconds_t delay = static_cast<useconds_t>(wait(random));
-        options.signalWhen = [&] {
-            if (!HasTemporaryFile(editDir))
-                return false;
-            usleep(delay);
-            return true;
-        };
-        result = project.Run(args, options);
-        if (result.status == 0)
-            continue;   // the run was over before the signal
-        ++kills;
+                result = project.RunEntry(args, [&](Tervalion::Application&) {
+                    FileCallFaults::InterruptHere({aceStep, chosen, after, FileCallFaults::SignalSelf(signalNumber)});
+                });
+                if (result.status == 0)
+                    break;   // no step was left: the run was whole
+                ++steps;
+                ++kills;
 
-        const std::string text = ReadFile(project.acePath);
-        if (text == old)
-            ++oldTexts;
-        else if (WithoutOwnTagDates(text) == rewrittenUndated)
-            ++newTexts;
-        else
-            ADD_FAILURE() << "the ACE file is neither text: " << text.size() << " bytes";
-        if (signalNumber == SIGKILL) {
-            EXPECT_EQ(result.status, 128 + SIGKILL);
-            EXPECT_LE(TemporaryFiles(project).size(), 1u);
-        } else {
-            EXPECT_EQ(result.status, signalNumber) << result.err;
-            EXPECT_NE(result.err.find("\nCaught signal " + std::to_string(signalNumber) + "\n"), std::string::npos);
-            ExpectNoTemporaryFiles(project);
+                const std::string text = ReadFile(project.acePath);
+                if (text == old)
+                    ++oldTexts;
+                else if (WithoutOwnTagDates(text) == rewrittenUndated)
+                    ++newTexts;
+                else
+                    ADD_FAILURE() << "the ACE file is neither text: " << text.size() << " bytes";
+                if (signalNumber == SIGKILL) {
+                    EXPECT_EQ(result.status, 128 + SIGKILL);
+                    EXPECT_LE(TemporaryFiles(project).size(), 1u);
+                } else {
+                    EXPECT_EQ(result.status, signalNumber) << result.err;
+                    EXPECT_NE(result.err.find("\nCaught signal " + std::to_string(signalNumber) + "\n"),
+                              std::string::npos);
+                    ExpectNoTemporaryFiles(project);
+                }
+            }
+            // The trial temporary file, the temporary file, the rename.
+            EXPECT_EQ(steps, 3);
         }
     }
-    EXPECT_EQ(kills, wantedKills) << "in " << attempts << " attempts";
-    std::cout << kills << " kills in " << attempts << " runs: " << oldTexts << " left the old text, " << newTexts
-              << " the new one (a rewrite takes about " << window << " us here)\n";
+    EXPECT_EQ(kills, oldTexts + newTexts);
+    EXPECT_GT(oldTexts, 0);
+    EXPECT_GT(newTexts, 0);
 }

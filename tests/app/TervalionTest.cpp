@@ -574,14 +574,14 @@ TEST(TervalionTest, Signals)
     };
     for (const Case& c : cases) {
         Project project;
-        // Opening a FIFO for reading waits for a writer, so the run is still
-        // in its set-up when the signal comes.
-        ASSERT_EQ(mkfifo(project.Path("wait.rc").c_str(), 0600), 0);
+        // The run reads its rc file from a FIFO that goes on after its first
+        // line, so that it is still in its set-up when the signal comes.
+        const TestSupport::WaitingFifo rcFile(project.Path("wait.rc"), "# more to come\n");
         RunOptions options;
-        options.signalAfterMs = 300;
+        options.signalWhen = [&rcFile] { return rcFile.LineRead(); };
         options.signalNumber = c.signalNumber;
         RunResult result = project.Run({"-rcfile", "wait.rc"}, options);
         EXPECT_EQ(result.status, c.signalNumber) << c.signalNumber;
-        EXPECT_EQ(SetUpPart(result.err), banner + c.err) << c.signalNumber;
+        EXPECT_EQ(SetUpPart(result.err), banner + "Loading options from wait.rc\n" + c.err) << c.signalNumber;
     }
 }

@@ -12,8 +12,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <fstream>
+#include <iostream>
 #include <poll.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -42,6 +44,13 @@ void RemoveTree(const std::string& path) {
         int status = 0;
         waitpid(pid, &status, 0);
     }
+}
+
+// The HOME of a run: the one given, or an empty folder made in scratch.
+std::string HomeOf(const RunOptions& options, const TempDir& scratch) {
+    if (!options.home.empty()) return options.home;
+    MakeDir(scratch / "home");
+    return scratch / "home";
 }
 
 std::string Absolute(const std::string& path) {
@@ -170,11 +179,7 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
               const RunOptions& options) {
     RunResult result;
     TempDir scratch;  // holds the empty HOME when none is given
-    std::string home = options.home;
-    if (home.empty()) {
-        home = scratch / "home";
-        MakeDir(home);
-    }
+    const std::string home = HomeOf(options, scratch);
     std::string workDir = options.workDir.empty() ? scratch.Path() : options.workDir;
 
     std::vector<std::string> envText;
@@ -288,6 +293,62 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
     return result;
+}
+
+RunResult RunEntryInChild(const std::function<int(int argc, char** argv)>& entry,
+                          const std::vector<std::string>& args, const RunOptions& options) {
+    RunResult result;
+    TempDir scratch;
+    const std::string home = HomeOf(options, scratch);
+    const std::string workDir = options.workDir.empty() ? scratch.Path() : options.workDir;
+    const std::string outPath = scratch / "out";
+    const std::string errPath = scratch / "err";
+    // The child flushes its streams at the end: what the test had not yet
+    // written must not be written a second time from the child's copy.
+    std::cout.flush();
+    std::cerr.flush();
+    result.status = RunInChild([&] {
+        setenv("HOME", home.c_str(), 1);
+        setenv("PWD", workDir.c_str(), 1);
+        unsetenv("TERVALION_PATH");
+        for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+        const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (chdir(workDir.c_str()) != 0 || in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 ||
+            dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            return 126;
+        // As Run leaves it to the program to ignore SIGXFSZ.
+        signal(SIGXFSZ, SIG_DFL);
+        std::vector<std::string> words = args;
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const int status = entry(static_cast<int>(words.size()), argv.data());
+        std::cout.flush();
+        std::cerr.flush();
+        return status;
+    });
+    result.out = ReadFile(outPath);
+    result.err = ReadFile(errPath);
+    return result;
+}
+
+WaitingFifo::WaitingFifo(const std::string& path, const std::string& line) {
+    // Open for reading too, the FIFO opens without waiting for a reader, and
+    // the program's open without waiting for a writer.
+    if (mkfifo(path.c_str(), 0600) != 0 || (fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) < 0 ||
+        write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        ADD_FAILURE() << "cannot make the FIFO " << path << ": " << strerror(errno);
+}
+
+WaitingFifo::~WaitingFifo() {
+    if (fd >= 0) close(fd);
+}
+
+bool WaitingFifo::LineRead() const {
+    int unread = -1;
+    return fd >= 0 && ioctl(fd, FIONREAD, &unread) == 0 && unread == 0;
 }
 
 FileSizeLimit::FileSizeLimit(unsigned long long bytes) {

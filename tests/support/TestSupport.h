@@ -86,6 +86,37 @@ struct RunOptions {
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
               const RunOptions& options);
 
+// Runs a program's entry point in a forked child of the test, with args as
+// its command line (args[0] the program's name), set up as Run sets up the
+// program: the working folder, HOME, TERVALION_PATH, PWD and options.env as
+// there, standard input empty, and what it writes to standard output and
+// error given back. The status as RunInChild gives it. For tests that stand
+// in for some of the program's calls in the child (FileCalls, hooks): entry
+// sets them up and runs the program. The signals and the limit of open
+// files of options are not used here.
+RunResult RunEntryInChild(const std::function<int(int argc, char** argv)>& entry,
+                          const std::vector<std::string>& args, const RunOptions& options);
+
+// A FIFO for a program to read as one of its files (an rc file, a list)
+// that never ends: made at path and held open by the test for writing (so
+// that the program's open returns at once), with line in it. Once the
+// program has read the line, it waits in its next read for as long as the
+// FIFO is held, so that the moment is the program's to keep, however slow
+// the machine. Let go (not removed) on destruction.
+class WaitingFifo {
+public:
+    WaitingFifo(const std::string& path, const std::string& line);
+    ~WaitingFifo();
+    WaitingFifo(const WaitingFifo&) = delete;
+    WaitingFifo& operator=(const WaitingFifo&) = delete;
+
+    // Whether the program has read the line (never waits itself).
+    bool LineRead() const;
+
+private:
+    int fd = -1;
+};
+
 // For writes of the test process itself: while it lives, files of at most
 // bytes bytes, and SIGXFSZ ignored as the programs ignore it, so that a write
 // beyond the limit fails instead of ending the process. The earlier limit and

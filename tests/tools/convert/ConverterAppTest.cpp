@@ -230,15 +230,16 @@ TEST(ConverterAppTest, RcFileIsLookedForInWorkHomeAndToolFolderInThisOrder)
     EXPECT_EQ(result.err, kBanner + kRule + "   0% done\n 100% done\n");
 }
 
-// The run waits on a list file that is a pipe nobody writes; the fatal
-// signal then prints the critical-error banner and becomes the exit status.
+// The run waits on a list file that is a FIFO that goes on after its first
+// line; the fatal signal then prints the critical-error banner and becomes
+// the exit status.
 TEST(ConverterAppTest, FatalSignalsPrintTheBannerAndEndWithTheirNumber)
 {
     for (int signalNumber : {SIGSEGV, SIGBUS}) {
         Project project;
-        ASSERT_EQ(mkfifo((project.dir / "list").c_str(), 0600), 0);
+        const TestSupport::WaitingFifo list(project.dir / "list", "a.scf\n");
         RunOptions options;
-        options.signalAfterMs = 300;
+        options.signalWhen = [&list] { return list.LineRead(); };
         options.signalNumber = signalNumber;
         const RunResult result = project.Convert({"-l", "list"}, options);
         EXPECT_EQ(result.status, signalNumber);

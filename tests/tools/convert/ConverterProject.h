@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -59,18 +61,33 @@ inline std::string MissingQuality(const std::string& path)
     return "Warning: missing quality values in trace file " + path + " - skipping.\n";
 }
 
-// Whether the process pid ends (or is a zombie waiting for its reaper)
-// within two seconds.
-inline bool EndsSoon(const std::string& pid)
+// Writes the gunzip of a folder that a run puts first on its PATH: a shell
+// script of the given lines, where "@WAIT@" stands for a command that waits
+// for good, reading a FIFO of the folder that nothing is written to (a
+// decompression that only the converter can end).
+inline void WriteGunzip(const TempDir& tools, std::string lines)
 {
-    const std::string stat = "/proc/" + pid + "/stat";
-    for (int wait = 0; wait < 200; ++wait) {
-        std::ifstream file(stat);
-        const std::string state((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (state.empty() || state.find(") Z") != std::string::npos) return true;
-        usleep(10000);
-    }
-    return false;
+    ASSERT_EQ(mkfifo((tools / "never").c_str(), 0600), 0);
+    for (std::size_t at; (at = lines.find("@WAIT@")) != std::string::npos;)
+        lines.replace(at, 6, "exec cat '" + tools / "never" + "'");
+    WriteFile(tools / "gunzip", "#!/bin/sh\n" + lines);
+    ASSERT_EQ(chmod((tools / "gunzip").c_str(), 0755), 0);
+}
+
+// Whether the process pid ends (a zombie waiting for its reaper counts, and
+// so does one already gone), waited for through a pidfd: a minute at most,
+// as a net against a process that never ends.
+inline bool Ends(const std::string& pid)
+{
+    const int process = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(std::stol(pid)), 0));
+    if (process < 0) return errno == ESRCH;
+    struct pollfd ended = {process, POLLIN, 0};
+    int ready;
+    do
+        ready = poll(&ended, 1, 60000);
+    while (ready < 0 && errno == EINTR);
+    close(process);
+    return ready == 1;
 }
 
 }  // namespace ConverterProject

@@ -6,10 +6,9 @@
 // same, and a file it cannot replace is reported with the system's reason.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <iostream>
 #include <map>
@@ -20,6 +19,7 @@
 #include "ConverterProject.h"
 #include "ConverterSettings.h"
 #include "FileCallFaults.h"
+#include "TemporaryFiles.h"
 #include "TestSupport.h"
 #include "TraceConverter.h"
 #include "TraceFixtures.h"
@@ -130,37 +130,21 @@ bool ConvertHere(const Project& project, bool overwrite, std::string& messages)
     return written;
 }
 
-// The calls a killed run makes: those of base, and before the one numbered
-// callsBeforeKill (from 0) the process kills itself.
-FileCalls base;
-std::atomic<int> callsBeforeKill{0};
-
-void CountDown()
+// The calls of a run that signalNumber ends: those of base, and at the one
+// numbered step (from 0) of those that name, move or unname a file, the
+// process sends itself the signal before the call. SIGINT and SIGTERM,
+// which wait for the end of a step that holds them back, also come once a
+// temporary file is made, when there is one to remove.
+FileCalls EndingCalls(const FileCalls& base, int step, int signalNumber)
 {
-    if (callsBeforeKill.fetch_sub(1) == 0)
-        kill(getpid(), SIGKILL);
-}
-
-FileCalls KillingCalls()
-{
-    FileCalls calls;
-    calls.link = [](const char* from, const char* to) {
-        CountDown();
-        return base.link(from, to);
+    using Kind = FileCallFaults::Call::Kind;
+    FileCallFaults::Interruption end = {nullptr, step, false, FileCallFaults::SignalSelf(signalNumber)};
+    end.counts = [signalNumber](const FileCallFaults::Call& call) {
+        if (call.kind == Kind::kOpen)
+            return signalNumber != SIGKILL && (call.flags & O_EXCL) != 0;
+        return call.kind != Kind::kWrite;
     };
-    calls.rename = [](const char* from, const char* to) {
-        CountDown();
-        return base.rename(from, to);
-    };
-    calls.renameNoReplace = [](const char* from, const char* to) {
-        CountDown();
-        return base.renameNoReplace(from, to);
-    };
-    calls.unlink = [](const char* path) {
-        CountDown();
-        return base.unlink(path);
-    };
-    return calls;
+    return FileCallFaults::Interrupted(base, end);
 }
 
 // Converts the project in a child process with the given calls: 0 when
@@ -170,6 +154,8 @@ int ConvertInChild(const Project& project, bool overwrite, const FileCalls& call
 {
     return RunInChild([&] {
         FileCalls::Current() = calls;
+        // As the converter's start-up.
+        Tervalion::TemporaryFiles::TidyOnSignals();
         std::string messages;
         const bool written = ConvertHere(project, overwrite, messages);
         WriteFile(project.dir / "messages", messages);
@@ -179,11 +165,13 @@ int ConvertInChild(const Project& project, bool overwrite, const FileCalls& call
 
 }  // namespace
 
-// SIGKILL before each call that names, moves or unnames a file, in fresh and
+// SIGKILL, and SIGTERM or SIGINT, at each call that names, moves or unnames
+// a file (the two also where a temporary file is made), in fresh and
 // overwriting runs, on file systems with hard links and RENAME_NOREPLACE,
 // without hard links, and without either: every PHD file stands beside the
-// .poly file of its own conversion. The next run (without -o) converts the
-// traces that have no PHD file and leaves nothing of the killed run behind.
+// .poly file of its own conversion, and SIGTERM and SIGINT leave no hidden
+// file. The run after a SIGKILL (without -o) converts the traces that have
+// no PHD file and leaves nothing of the killed run behind.
 TEST(OutputPlacementTest, AKillAtAnyStepLeavesPairsOfOneConversionAndTheNextRunCompletesThem)
 {
     struct FileSystem {
@@ -198,42 +186,53 @@ TEST(OutputPlacementTest, AKillAtAnyStepLeavesPairsOfOneConversionAndTheNextRunC
         {"neither", FileCallFaults::WithoutLinksOrExclusiveRenames()},
     };
     ASSERT_EQ(NewPairs().size(), kReads.size());
-    for (const FileSystem& fileSystem : fileSystems) {
-        for (bool overwrite : {false, true}) {
-            int kills = 0;
-            for (int step = 0;; ++step) {
-                SCOPED_TRACE(std::string(fileSystem.name) + (overwrite ? ", -o" : ", fresh") +
-                             ", killed before call " + std::to_string(step));
-                Project project;
-                AddTraces(project);
-                if (overwrite)
-                    WriteOldOutputs(project);
-                base = fileSystem.calls;
-                callsBeforeKill = step;
-                const int status = ConvertInChild(project, overwrite, KillingCalls());
-                if (status < 128) {
-                    // No call was left to kill before: the run was whole.
-                    EXPECT_EQ(status, 0);
-                    ExpectPairsOfOneConversion(project, true);
-                    break;
-                }
-                ASSERT_EQ(status, 128 + SIGKILL);
-                ++kills;
-                ExpectPairsOfOneConversion(project, false);
+    Names phdFiles, polyFiles;
+    for (const std::string& read : kReads) {
+        phdFiles.push_back(read + ".phd.1");
+        polyFiles.push_back(read + ".poly");
+    }
+    for (std::size_t f = 0; f < fileSystems.size(); ++f) {
+        const FileSystem& fileSystem = fileSystems[f];
+        // SIGTERM and SIGINT end a run alike: one of them on each file system.
+        for (int signalNumber : {SIGKILL, f % 2 == 0 ? SIGTERM : SIGINT}) {
+            for (bool overwrite : {false, true}) {
+                int kills = 0;
+                for (int step = 0;; ++step) {
+                    SCOPED_TRACE(std::string(fileSystem.name) + (overwrite ? ", -o" : ", fresh") + ", signal " +
+                                 std::to_string(signalNumber) + " before call " + std::to_string(step));
+                    Project project;
+                    AddTraces(project);
+                    if (overwrite)
+                        WriteOldOutputs(project);
+                    const int status =
+                        ConvertInChild(project, overwrite, EndingCalls(fileSystem.calls, step, signalNumber));
+                    if (status < 128) {
+                        // No call was left to end it before: the run was whole.
+                        EXPECT_EQ(status, 0);
+                        ExpectPairsOfOneConversion(project, true);
+                        break;
+                    }
+                    ASSERT_EQ(status, 128 + signalNumber);
+                    ++kills;
+                    ExpectPairsOfOneConversion(project, false);
+                    if (signalNumber != SIGKILL) {
+                        // Tidied, the run leaves the next one nothing to remove.
+                        for (const char* folder : {"phd_dir", "poly_dir"}) {
+                            for (const std::string& name : Entries(project.dir / folder))
+                                EXPECT_NE(name[0], '.') << folder << "/" << name;
+                        }
+                        continue;
+                    }
 
-                const RunResult next = project.Convert({});
-                EXPECT_EQ(next.status, 0) << next.err;
-                ExpectPairsOfOneConversion(project, true);
-                Names phdFiles, polyFiles;
-                for (const std::string& read : kReads) {
-                    phdFiles.push_back(read + ".phd.1");
-                    polyFiles.push_back(read + ".poly");
+                    const RunResult next = project.Convert({});
+                    EXPECT_EQ(next.status, 0) << next.err;
+                    ExpectPairsOfOneConversion(project, true);
+                    EXPECT_EQ(project.PhdFiles(), phdFiles);
+                    EXPECT_EQ(Entries(project.dir / "poly_dir"), polyFiles);
                 }
-                EXPECT_EQ(project.PhdFiles(), phdFiles);
-                EXPECT_EQ(Entries(project.dir / "poly_dir"), polyFiles);
+                // At least one call per file of every trace.
+                EXPECT_GE(kills, 2 * static_cast<int>(kReads.size())) << fileSystem.name;
             }
-            // At least one call per file of every trace.
-            EXPECT_GE(kills, 2 * static_cast<int>(kReads.size())) << fileSystem.name;
         }
     }
 }

@@ -10,7 +10,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
@@ -190,37 +189,30 @@ TEST(ParallelConversionTest, EveryProcessorGivesWhatOneProcessorGives)
                      "trace after another.\n";
 }
 
-// A gunzip that notes its process and takes its time, so that several
-// compressed traces are decompressed at once when a signal comes; the real
-// one does the work.
-void WriteSlowGunzip(const TempDir& tools)
+// A gunzip that notes its process in GUNZIP_PIDS and does the work of the
+// real one, but for the traces t<number> from GUNZIP_WAIT_FROM on: it notes
+// those in GUNZIP_WAITING too and then waits for good, reading a FIFO that
+// nothing is written to. The run stops at the first of them, its
+// decompression under way, and helpers stop at the next ones.
+void WriteWaitingGunzip(const TempDir& tools)
 {
-    WriteFile(tools / "gunzip", "#!/bin/sh\necho $$ >> \"$GUNZIP_PIDS\"\nsleep 0.02\n"
-                                "PATH=\"$REAL_PATH\" exec gunzip \"$@\"\n");
-    ASSERT_EQ(chmod((tools / "gunzip").c_str(), 0755), 0);
+    WriteGunzip(tools, "echo $$ >> \"$GUNZIP_PIDS\"\n"
+                       "number=${3##*/t}\n"
+                       "number=${number%%.*}\n"
+                       "if [ \"$number\" -ge \"$GUNZIP_WAIT_FROM\" ]; then\n"
+                       "    echo $$ >> \"$GUNZIP_WAITING\"\n"
+                       "    @WAIT@\n"
+                       "fi\n"
+                       "PATH=\"$REAL_PATH\" exec gunzip \"$@\"\n");
 }
 
-// The PHD files in the folder that hold a converted text rather than an old
-// one. The run goes on meanwhile: a name listed may be gone a moment later.
-std::size_t NewPhdFiles(const Project& project)
-{
-    std::size_t count = 0;
-    for (const std::string& name : project.PhdFiles()) {
-        std::ifstream file(project.dir / ("phd_dir/" + name));
-        std::string first;
-        if (name[0] != '.' && std::getline(file, first) && first.rfind("BEGIN_SEQUENCE", 0) == 0)
-            ++count;
-    }
-    return count;
-}
-
-// SIGTERM, SIGKILL and SIGINT at different moments of fresh and overwriting
-// runs, while helpers read traces and several compressed ones are being
-// decompressed: every file under its own name is whole, the old text or the
-// complete new one, and every PHD file stands beside the .poly file of its
-// own conversion. SIGTERM and SIGINT also leave no temporary file, in the
-// project or in TMPDIR; no signal leaves a decompressor running. A run that
-// ends before the signal is tried again.
+// SIGTERM, SIGKILL and SIGINT in fresh and overwriting runs stopped at
+// different traces, while helpers read the traces after them and
+// compressed ones are being decompressed: every file under its own name is
+// whole, the old text or the complete new one, and every PHD file stands
+// beside the .poly file of its own conversion. SIGTERM and SIGINT also leave
+// no temporary file, in the project or in TMPDIR; no signal leaves a
+// decompressor running.
 TEST(ParallelConversionTest, SignalsWhileSeveralTracesAreUnderWayLeaveOnlyCompleteFiles)
 {
     Project project;
@@ -233,25 +225,29 @@ TEST(ParallelConversionTest, SignalsWhileSeveralTracesAreUnderWayLeaveOnlyComple
             project.Add(name + ".ab1", MakeAbif(trace, "ACGT", false));
     }
     TempDir tools;
-    WriteSlowGunzip(tools);
+    WriteWaitingGunzip(tools);
     const std::string path = std::getenv("PATH");
     RunOptions base;
     const std::string pids = tools / "pids";
-    base.env = {{"PATH", tools.Path() + ":" + path}, {"REAL_PATH", path},
-                {"TMPDIR", project.dir / "tmp"}, {"GUNZIP_PIDS", pids}};
+    const std::string waiting = tools / "waiting";
+    base.env = {{"PATH", tools.Path() + ":" + path}, {"REAL_PATH", path}, {"TMPDIR", project.dir / "tmp"},
+                {"GUNZIP_PIDS", pids}, {"GUNZIP_WAITING", waiting}, {"GUNZIP_WAIT_FROM", "100"}};
     base.workDir = project.dir.Path();
     const RunResult whole = TestSupport::Run(CORVANE_PROGRAM, {}, base);
     ASSERT_EQ(whole.status, 0) << whole.err;
     const std::map<std::string, std::string> complete = Outputs(project);
     ASSERT_EQ(complete.size(), 96u);
+    unlink(pids.c_str());
 
     const int signals[] = {SIGTERM, SIGKILL, SIGINT};
-    const int wantedKills = 12;
-    int kills = 0, attempts = 0;
-    for (; kills < wantedKills && attempts < 4 * wantedKills; ++attempts) {
-        const int signalNumber = signals[kills % 3];
-        const bool overwrite = kills % 2 == 1;
-        SCOPED_TRACE("signal " + std::to_string(signalNumber) + (overwrite ? ", -o" : ", fresh"));
+    for (int round = 0; round < 12; ++round) {
+        const int signalNumber = signals[round % 3];
+        const bool overwrite = round % 2 == 1;
+        // The first trace whose decompression waits: a compressed one (even
+        // index) after 1 to 40 others.
+        const int first = (1 + round * 7 % 40 + 1) / 2 * 2;
+        SCOPED_TRACE("signal " + std::to_string(signalNumber) + (overwrite ? ", -o" : ", fresh") +
+                     ", stopped at t" + std::to_string(10 + first));
         for (const char* folder : {"phd_dir", "poly_dir", "tmp"}) {
             ASSERT_EQ(std::system(("rm -rf '" + project.dir / folder + "'").c_str()), 0);
             MakeDir(project.dir / folder);
@@ -260,13 +256,10 @@ TEST(ParallelConversionTest, SignalsWhileSeveralTracesAreUnderWayLeaveOnlyComple
             for (const auto& [name, text] : complete) WriteFile(project.dir / name, "old " + name + "\n");
         }
         RunOptions options = base;
+        options.env["GUNZIP_WAIT_FROM"] = std::to_string(10 + first);
         options.signalNumber = signalNumber;
-        options.signalCheckMicroseconds = 200;
-        const std::size_t converted = 1 + static_cast<std::size_t>(kills * 7) % 40;
-        options.signalWhen = [&] { return NewPhdFiles(project) >= converted; };
+        options.signalWhen = [&waiting] { return FileExists(waiting) && !Lines(ReadFile(waiting)).empty(); };
         const RunResult result = TestSupport::Run(CORVANE_PROGRAM, overwrite ? Names{"-o"} : Names{}, options);
-        if (result.status == 0) continue;   // the run was over before the signal
-        ++kills;
         EXPECT_EQ(result.status, 128 + signalNumber) << result.err;
 
         const bool tidied = signalNumber != SIGKILL;
@@ -292,10 +285,15 @@ TEST(ParallelConversionTest, SignalsWhileSeveralTracesAreUnderWayLeaveOnlyComple
             EXPECT_EQ(Entries(project.dir / "tmp"), Names{});
         }
         // No decompressor goes on alone.
-        for (const std::string& pid : Lines(ReadFile(pids))) EXPECT_TRUE(EndsSoon(pid)) << "gunzip " << pid;
+        for (const std::string& pid : Lines(ReadFile(pids))) {
+            if (!Ends(pid)) {
+                ADD_FAILURE() << "gunzip " << pid << " outlived the converter";
+                kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
+            }
+        }
         unlink(pids.c_str());
+        unlink(waiting.c_str());
     }
-    EXPECT_EQ(kills, wantedKills) << "in " << attempts << " runs";
 }
 
 }  // namespace

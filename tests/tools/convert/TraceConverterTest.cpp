@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -426,61 +425,67 @@ TEST(TraceConverterTest, BrokenDecompressionEndsTheRunWithItsReason)
 
 namespace {
 
+// A gunzip that writes 100000 bytes, notes its process id in the file
+// GUNZIP_PID and then waits for good, reading a FIFO that nothing is written
+// to: a decompression that only the converter can end.
+void WriteEndlessGunzip(const TempDir& tools)
+{
+    WriteGunzip(tools, "head -c 100000 /dev/zero\n"
+                       "echo $$ > \"$GUNZIP_PID\"\n"
+                       "@WAIT@\n");
+}
+
 // Converts a.scf and then big.scf.gz with the gunzip of tools first on the
-// PATH, and sends signalNumber half a second into the run, while that
-// gunzip decompresses.
-RunResult ConvertDuringDecompression(Project& project, const TempDir& tools, int signalNumber,
-                                     RunOptions options = {})
+// PATH and sends signalNumber once that gunzip waits; the gunzip's process
+// id in pid.
+RunResult ConvertDuringDecompression(Project& project, const TempDir& tools, int signalNumber, std::string& pid)
 {
     project.Add("a.scf", MakeScf(SmallTrace(), '2', 2));
     project.Add("big.scf.gz", "compressed");
+    const std::string pidFile = project.dir / "pid";
+    RunOptions options;
     options.env["PATH"] = tools.Path() + ":" + std::getenv("PATH");
-    options.signalAfterMs = 500;
+    options.env["GUNZIP_PID"] = pidFile;
+    options.signalWhen = [&pidFile] {
+        return FileExists(pidFile) && ReadFile(pidFile).find('\n') != std::string::npos;
+    };
     options.signalNumber = signalNumber;
-    return project.Convert({}, options);
+    const RunResult result = project.Convert({}, options);
+    pid = FileExists(pidFile) ? ReadFile(pidFile) : "";
+    pid = pid.substr(0, pid.find('\n'));
+    return result;
 }
 
 }  // namespace
 
 // SIGINT or SIGTERM while a compressed trace is decompressed: the run ends
 // as the signal ends it, without its temporary files and without the
-// decompressor, which would otherwise go on alone.
+// decompressor, which would otherwise go on alone. A crash signal (SIGSEGV,
+// SIGBUS) also removes the decompressed copy (the project checks its TMPDIR
+// after the run) and ends with its number; every signal keeps the finished
+// files.
 TEST(TraceConverterTest, SignalDuringDecompressionLeavesNothingBehind)
 {
     TempDir tools;
-    WriteFile(tools / "gunzip",
-              "#!/bin/sh\n"
-              "echo $$ > \"$GUNZIP_PID\"\n"
-              "head -c 100000 /dev/zero\n"
-              "exec sleep 30\n");
-    chmod((tools / "gunzip").c_str(), 0755);
-    for (const int signalNumber : {SIGTERM, SIGINT}) {
+    WriteEndlessGunzip(tools);
+    const struct {
+        int signalNumber;
+        int status;
+    } cases[] = {{SIGTERM, 128 + SIGTERM}, {SIGINT, 128 + SIGINT}, {SIGSEGV, SIGSEGV}, {SIGBUS, SIGBUS}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("signal " + std::to_string(c.signalNumber));
         Project project;
-        RunOptions options;
-        options.env["GUNZIP_PID"] = project.dir / "pid";
-        const RunResult result = ConvertDuringDecompression(project, tools, signalNumber, options);
-        EXPECT_EQ(result.status, 128 + signalNumber) << result.err;
+        std::string pid;
+        const RunResult result = ConvertDuringDecompression(project, tools, c.signalNumber, pid);
+        EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_EQ(project.PhdFiles(), Names{"a.phd.1"});
         EXPECT_EQ(Entries(project.dir / "poly_dir"), Names{"a.poly"});
         // The decompressor has ended (or is a zombie waiting for its reaper).
-        const std::string pid = ReadFile(project.dir / "pid");
-        EXPECT_TRUE(EndsSoon(pid.substr(0, pid.find('\n')))) << "the decompressor outlived the converter";
-    }
-}
-
-// A crash signal during a decompression also removes the decompressed copy
-// (the project checks its TMPDIR after the run) and keeps the finished files.
-TEST(TraceConverterTest, CrashSignalDuringDecompressionLeavesNoCopyBehind)
-{
-    TempDir tools;
-    WriteFile(tools / "gunzip", "#!/bin/sh\nhead -c 100000 /dev/zero\nexec sleep 1\n");
-    chmod((tools / "gunzip").c_str(), 0755);
-    for (const int signalNumber : {SIGSEGV, SIGBUS}) {
-        Project project;
-        const RunResult result = ConvertDuringDecompression(project, tools, signalNumber);
-        EXPECT_EQ(result.status, signalNumber) << result.err;
-        EXPECT_EQ(project.PhdFiles(), Names{"a.phd.1"});
-        EXPECT_EQ(Entries(project.dir / "poly_dir"), Names{"a.poly"});
+        ASSERT_FALSE(pid.empty());
+        if (!Ends(pid)) {
+            ADD_FAILURE() << "the decompressor outlived the converter";
+            kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
+        }
     }
 }
 

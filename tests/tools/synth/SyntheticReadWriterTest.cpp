@@ -1,6 +1,7 @@
 // The files that mimetrace writes, run as a user would in a project folder.
 #include "SyntheticReadWriter.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -13,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "FileCallFaults.h"
+#include "MimetraceApp.h"
+#include "TemporaryFiles.h"
 #include "TestSupport.h"
 
 using Mimetrace::SyntheticReadWriter;
@@ -375,23 +379,51 @@ TEST_F(MimetraceOutput, AFailedWriteKeepsTheFileThatWasThere)
     EXPECT_EQ(Listing(project / "phd_dir"), Names{});
 }
 
-// SIGINT or SIGTERM while a chromatogram is written: the run ends as the
-// signal ends it, and the file's temporary copy is gone.
+// SIGINT or SIGTERM as each file of a record is begun (the signal waits for
+// the end of that step, so that it finds the file's temporary copy there):
+// the run ends as the signal ends it, the files written before stand whole,
+// and no temporary file stays.
 TEST_F(MimetraceOutput, SignalWhileWritingLeavesNoTemporaryFile)
 {
     MakeFolders(project.Path());
-    // A chromatogram of some hundred megabytes takes a while to write.
-    WriteFile(project / "in.fasta", ">long\n" + std::string(1000000, 'A') + "\n");
+    WriteFile(project / "in.fasta", ">long\n" + std::string(1000, 'A') + "\n");
+    // The files in the order they are written, as a whole run writes them.
+    const std::vector<std::string> files = {"chromat_dir/long.scf", "phd_dir/long.phd.1", "poly_dir/long.poly"};
+    ASSERT_EQ(Mimetrace({"in.fasta"}).status, 0);
+    std::vector<std::string> whole;
+    for (const std::string& file : files)
+        whole.push_back(file == files[1] ? MaskTime(In(file)) : In(file));
     for (const int signalNumber : {SIGTERM, SIGINT}) {
-        RunOptions options;
-        options.workDir = project.Path();
-        options.signalNumber = signalNumber;
-        const std::string chromat = project / "chromat_dir";
-        options.signalWhen = [&chromat] { return !Listing(chromat).empty(); };
-        const RunResult result = TestSupport::Run(MIMETRACE_PROGRAM, {"in.fasta"}, options);
-        EXPECT_EQ(result.status, 128 + signalNumber) << result.err;
-        EXPECT_EQ(Listing(project / "chromat_dir"), Names{});
-        EXPECT_EQ(Listing(project / "phd_dir"), Names{});
+        for (std::size_t chosen = 0; chosen < files.size(); ++chosen) {
+            SCOPED_TRACE("signal " + std::to_string(signalNumber) + " at " + files[chosen]);
+            for (const std::string& file : files)
+                std::remove((project / file).c_str());
+            // The making of each file's temporary copy, in whichever folder.
+            const auto counts = [](const FileCallFaults::Call& call) {
+                return call.kind == FileCallFaults::Call::Kind::kOpen && (call.flags & O_EXCL) != 0;
+            };
+            RunOptions options;
+            options.workDir = project.Path();
+            const RunResult result = TestSupport::RunEntryInChild(
+                [&](int argc, char** argv) {
+                    FileCallFaults::InterruptHere(
+                        {counts, static_cast<int>(chosen), true, FileCallFaults::SignalSelf(signalNumber)});
+                    // As the program's main.
+                    Tervalion::TemporaryFiles::TidyOnSignals();
+                    return Mimetrace::MimetraceApp().Run(argc, argv);
+                },
+                {"mimetrace", "in.fasta"}, options);
+            EXPECT_EQ(result.status, 128 + signalNumber) << result.err;
+            for (std::size_t k = 0; k < files.size(); ++k) {
+                const std::string folder = project / files[k].substr(0, files[k].find('/'));
+                if (k < chosen) {
+                    EXPECT_EQ(Listing(folder), Names{files[k].substr(files[k].find('/') + 1)});
+                    EXPECT_EQ(k == 1 ? MaskTime(In(files[k])) : In(files[k]), whole[k]) << files[k];
+                } else {
+                    EXPECT_EQ(Listing(folder), Names{}) << files[k];
+                }
+            }
+        }
     }
 }
 
