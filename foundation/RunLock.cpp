@@ -81,6 +81,9 @@ RunLock::Outcome RunLock::Take(const String& lockPath)
     holder = 0;
     error = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        // SIGINT and SIGTERM wait until the file is this run's and noted for
+        // their tidying, or closed: a file made here never stays behind.
+        TemporaryFiles::SignalHold hold;
         // A lock file that this user may only read (another user's killed
         // run left it) can be locked all the same.
         bool writable = true;
@@ -143,7 +146,6 @@ RunLock::Outcome RunLock::Take(const String& lockPath)
 
 void RunLock::Hold(int file)
 {
-    TemporaryFiles::SignalHold hold;
     fd = file;
     ticket = TemporaryFiles::Note(path.data);
 }

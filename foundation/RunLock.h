@@ -49,7 +49,8 @@ public:
     int Error() const { return error; }
 
 private:
-    // Holds the lock on file, which is the lock file now.
+    // Holds the lock on file, which is the lock file now; called while
+    // SIGINT and SIGTERM are held.
     void Hold(int file);
 
     String path;            // the lock file

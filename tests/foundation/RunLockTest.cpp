@@ -8,16 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 
 #include "FileCallFaults.h"
 #include "RunLock.h"
+#include "TemporaryFiles.h"
 #include "TestSupport.h"
 
 using Tervalion::FileCalls;
@@ -186,6 +189,45 @@ TEST(RunLockTest, ALockFileWhoseIdCannotBeWrittenIsNotLeftBehind)
             EXPECT_EQ(taker.Take(lock), Outcome::kFailed);
             EXPECT_EQ(taker.Error(), ENOSPC);
             EXPECT_FALSE(FileExists(lock.data));
+        }
+    }
+}
+
+// SIGTERM or SIGINT at any of the lock's file calls (the lock file's making
+// among them, before its taker has noted it for the signal's tidying) ends
+// the taker and leaves no lock file; a lock file another run holds stays.
+TEST(RunLockTest, ASignalWhileTheLockIsTakenLeavesNoLockFile)
+{
+    for (int signalNumber : {SIGTERM, SIGINT}) {
+        for (bool heldByAnother : {false, true}) {
+            for (bool after : {false, true}) {
+                for (int chosen = 0; chosen < 3; ++chosen) {
+                    SCOPED_TRACE(std::to_string(signalNumber) + (heldByAnother ? ", held by another" : "") +
+                                 (after ? ", after" : ", before") + " call " + std::to_string(chosen));
+                    TempDir dir;
+                    const String path((dir / ".tervalion.lock").c_str());
+                    // Another run's lock: a flock of this process, which the
+                    // child's tidying knows nothing of.
+                    int other = -1;
+                    if (heldByAnother) {
+                        WriteFile(path.data, kOwnId);
+                        other = open(path.data, O_RDWR | O_CLOEXEC);
+                        ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+                    }
+                    const int status = TestSupport::RunInChild([&] {
+                        Tervalion::TemporaryFiles::TidyOnSignals();
+                        FileCallFaults::InterruptHere({{}, chosen, after, FileCallFaults::SignalSelf(signalNumber)});
+                        RunLock lock;
+                        return lock.Take(path) == Outcome::kHeld ? 3 : 0;
+                    });
+                    // A take that another run's lock stops makes one call: the
+                    // later ones are never met.
+                    EXPECT_EQ(status, heldByAnother && chosen > 0 ? 3 : 128 + signalNumber);
+                    EXPECT_EQ(FileExists(path.data), heldByAnother);
+                    if (other >= 0)
+                        close(other);
+                }
+            }
         }
     }
 }
