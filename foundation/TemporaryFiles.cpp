@@ -313,14 +313,22 @@ void TemporaryFiles::TidyOnSignals()
     signal(SIGXFSZ, SIG_IGN);
 }
 
+// How many holds the calling thread is inside: only the outermost changes
+// the mask, since the ones within it would find the signals held already.
+static thread_local int holdDepth = 0;
+
 TemporaryFiles::SignalHold::SignalHold()
 {
+    if (holdDepth++ > 0)
+        return;
     const sigset_t set = TidySignals();
     HoldSignals(SIG_BLOCK, &set, &saved);
 }
 
 TemporaryFiles::SignalHold::~SignalHold()
 {
+    if (--holdDepth > 0)
+        return;
     HoldSignals(SIG_SETMASK, &saved, nullptr);
 }
 

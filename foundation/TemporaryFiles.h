@@ -87,7 +87,8 @@ public:
 
     // Holds SIGINT and SIGTERM back while it lives, so that a change in the
     // file system and the note that describes it are seen by a handler
-    // together or not at all. Holds nest.
+    // together or not at all. Holds nest: only the outermost of a thread
+    // changes its signal mask.
     class SignalHold {
     public:
         SignalHold();
